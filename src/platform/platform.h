@@ -1,0 +1,14 @@
+// Everything the core asks of an operating system, handed to it by reference.
+#pragma once
+
+#include "platform/locale.h"
+#include "platform/storage.h"
+
+namespace kvt {
+
+struct Platform {
+  IStorage& storage;
+  ILocale& locale;
+};
+
+}  // namespace kvt
