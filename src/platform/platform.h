@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/locale.h"
+#include "platform/settings.h"
 #include "platform/storage.h"
 
 namespace kvt {
@@ -9,6 +10,7 @@ namespace kvt {
 struct Platform {
   IStorage& storage;
   ILocale& locale;
+  ISettingsStore& settings;
 };
 
 }  // namespace kvt
