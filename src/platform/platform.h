@@ -4,6 +4,7 @@
 #include "platform/locale.h"
 #include "platform/settings.h"
 #include "platform/storage.h"
+#include "platform/volumes.h"
 
 namespace kvt {
 
@@ -11,6 +12,7 @@ struct Platform {
   IStorage& storage;
   ILocale& locale;
   ISettingsStore& settings;
+  IVolumes& volumes;
 };
 
 }  // namespace kvt
