@@ -25,11 +25,11 @@ enum TRededKind : uint8_t {
 
 // The record owned by every drive-list entry.
 struct TBigRededInformation {
-  std::string RootPath;    // "X:\" for volumes and floppies, else empty
-  std::string DevicePath;  // raw device path the runs open
-  std::string VolumeName;  // "X:" in the drive-letter search's scratch records
-  int32_t RededNumber = 0; // physical drive number; -1 for a floppy; 0 for volumes
-  uint8_t Kind = 0;        // TRededKind
+  std::string RootPath;        // "X:\" for volumes and floppies, else empty
+  std::string DevicePath;      // raw device path the runs open
+  std::string VolumeName;      // "X:" in the drive-letter search's scratch records
+  int32_t RededNumber = 0;     // physical drive number; -1 for a floppy; 0 for volumes
+  uint8_t Kind = 0;            // TRededKind
   uint8_t PartitionIndex = 0;  // layout entry of a dkPartition record
   PARTITION_INFORMATION PartitionInfo{};
   DISK_GEOMETRY Geometry{};
@@ -50,5 +50,9 @@ std::string SizeText(int64_t bytes, std::string_view decimalSeparator = ".");
 
 // "FAT16", "NTFS", "Linux", ... or "n/a".
 std::string PartitionTypeName(uint8_t type);
+
+// Progress in percent: 100 * done / total in floating point, truncated
+// toward zero and kept within 0..100; 0 when total is not positive.
+int Percent(int64_t done, int64_t total);
 
 }  // namespace kvt

@@ -1,0 +1,126 @@
+#include "platform/fake/fake_handle.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace kvt::fake {
+
+FakeHandle::FakeHandle(std::shared_ptr<FakeMedium> medium, Access access)
+    : medium_(std::move(medium)), access_(access) {
+  medium_->HandleOpened();
+}
+
+FakeHandle::~FakeHandle() { medium_->HandleClosed(); }
+
+bool FakeHandle::Begin() {
+  last_ = {};
+  return !medium_->Vanished() || Fail(ENODEV);
+}
+
+bool FakeHandle::Fail(int code) {
+  last_ = {code, std::strerror(code)};
+  return false;
+}
+
+int64_t FakeHandle::Short(int code, int64_t count) {
+  Fail(code);
+  return count;
+}
+
+bool FakeHandle::Seek(int64_t offset) {
+  if (!Begin()) return false;
+  if (offset < 0) return Fail(EINVAL);
+  const FaultScript& f = medium_->Faults();
+  if (f.FailSeekOffset >= 0 && offset == f.FailSeekOffset) return Fail(f.SeekErrno);
+  pos_ = offset;
+  return true;
+}
+
+int64_t FakeHandle::Read(void* buffer, int64_t n) {
+  if (!Begin()) return 0;
+  if (n < 0) return Short(EINVAL, 0);
+  int64_t count = std::clamp<int64_t>(medium_->Size() - pos_, 0, n);
+  const int64_t bad = medium_->FirstBadByte(pos_, count);
+  if (bad >= 0) count = bad - pos_;
+  medium_->ReadBytes(pos_, static_cast<uint8_t*>(buffer), count);
+  pos_ += count;
+  if (bad >= 0) Fail(EIO);
+  return count;
+}
+
+int64_t FakeHandle::WritableBytes(int64_t n, int& err) const {
+  const FaultScript& f = medium_->Faults();
+  int64_t allowed = n;
+  if (f.FailWriteSector >= 0) {
+    const int64_t stop = f.FailWriteSector * 512;
+    if (pos_ < stop + 512 && pos_ + n > stop) {
+      allowed = std::max<int64_t>(0, stop - pos_);
+      err = f.WriteErrno;
+    }
+  }
+  const int64_t room = std::max<int64_t>(0, medium_->WriteLimit() - pos_);
+  if (allowed > room) {
+    allowed = room;
+    err = ENOSPC;
+  }
+  return allowed;
+}
+
+int64_t FakeHandle::Write(const void* buffer, int64_t n) {
+  if (!Begin()) return 0;
+  if (access_ != Access::ReadWrite) return Short(EBADF, 0);
+  if (n < 0 || n > std::numeric_limits<int64_t>::max() - pos_) return Short(EINVAL, 0);
+  FaultScript& f = medium_->Faults();
+  if (++f.WriteCalls == f.FailWriteCall) return Short(f.WriteErrno, 0);
+  int err = 0;
+  const int64_t count = WritableBytes(n, err);
+  medium_->WriteBytes(pos_, static_cast<const uint8_t*>(buffer), count);
+  if (count > 0) medium_->RecordWrite(pos_, count);
+  pos_ += count;
+  if (count < n) Fail(err);
+  return count;
+}
+
+bool FakeHandle::Sync() {
+  if (!Begin()) return false;
+  const int code = medium_->Faults().SyncErrno;
+  return code == 0 || Fail(code);
+}
+
+int64_t FakeHandle::ReadUncached(int64_t offset, void* buffer, int64_t n) {
+  if (!Begin()) return 0;
+  const int64_t unit = UncachedUnit();
+  if (offset < 0 || n < 0 || offset % unit != 0 || n % unit != 0) return Short(EINVAL, 0);
+  const int64_t end = offset + std::clamp<int64_t>(medium_->Size() - offset, 0, n);
+  auto* out = static_cast<uint8_t*>(buffer);
+  int64_t at = offset;
+  for (; at < end; at += unit) {
+    const int64_t count = std::min(unit, end - at);
+    if (medium_->FirstBadByte(at, count) >= 0) return Short(EIO, at - offset);
+    medium_->ReadBytes(at, out + (at - offset), count);
+  }
+  return end - offset;
+}
+
+int64_t FakeHandle::Size() {
+  if (!Begin()) return -1;
+  return medium_->Size();
+}
+
+bool FakeHandle::QueryPartitionInfo(PARTITION_INFORMATION& out) {
+  if (!Begin()) return false;
+  return medium_->QueryPartitionInfo(out) || Fail(ENOTTY);
+}
+
+bool FakeHandle::QueryGeometry(DISK_GEOMETRY& out) {
+  if (!Begin()) return false;
+  return medium_->QueryGeometry(out) || Fail(ENOTTY);
+}
+
+bool FakeHandle::QueryLayout(REDED_LAYOUT_INFORMATION& out) {
+  if (!Begin()) return false;
+  return medium_->QueryLayout(out) || Fail(ENOTTY);
+}
+
+}  // namespace kvt::fake

@@ -1,0 +1,49 @@
+// A handle on an in-memory medium, obeying the IHandle contract and the
+// medium's fault script.
+#pragma once
+
+#include <memory>
+
+#include "platform/fake/fake_medium.h"
+#include "platform/storage.h"
+
+namespace kvt::fake {
+
+class FakeHandle final : public IHandle {
+ public:
+  FakeHandle(std::shared_ptr<FakeMedium> medium, Access access);
+  ~FakeHandle() override;
+  FakeHandle(const FakeHandle&) = delete;
+  FakeHandle& operator=(const FakeHandle&) = delete;
+
+  bool Seek(int64_t offset) override;
+  int64_t Position() const override { return pos_; }
+  int64_t Read(void* buffer, int64_t n) override;
+  int64_t Write(const void* buffer, int64_t n) override;
+  bool Sync() override;
+  int64_t ReadUncached(int64_t offset, void* buffer, int64_t n) override;
+  int64_t UncachedUnit() const override { return medium_->LogicalSectorSize(); }
+  int64_t Size() override;
+  SysError LastError() const override { return last_; }
+
+  bool QueryPartitionInfo(PARTITION_INFORMATION& out) override;
+  bool QueryGeometry(DISK_GEOMETRY& out) override;
+  bool QueryLayout(REDED_LAYOUT_INFORMATION& out) override;
+
+ private:
+  // Starts a call: clears the last error; false (ENODEV) when the medium vanished.
+  bool Begin();
+  // Keeps errno code as the last error; returns false for chaining.
+  bool Fail(int code);
+  // Keeps errno code as the last error; returns the count of a short transfer.
+  int64_t Short(int code, int64_t count);
+  // Bytes a write of n at the position may store before a fault; sets err.
+  int64_t WritableBytes(int64_t n, int& err) const;
+
+  std::shared_ptr<FakeMedium> medium_;
+  Access access_;
+  int64_t pos_ = 0;
+  SysError last_;
+};
+
+}  // namespace kvt::fake
