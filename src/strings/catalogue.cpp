@@ -1,0 +1,99 @@
+#include "strings/catalogue.h"
+
+#include <utility>
+
+#include "strings/embeddedcatalogue.h"
+
+namespace kvt {
+namespace {
+
+std::string LowerAscii(std::string_view s) {
+  std::string lower(s);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+}  // namespace
+
+Result<MessageCatalogue::Table> MessageCatalogue::Table::Build(std::vector<CatalogueRow> rows,
+                                                               std::string_view name) {
+  Table table;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!table.index_.emplace(LowerAscii(rows[i].key), i).second) {
+      return Error{"catalogue key stored twice (letter case ignored): " + rows[i].key,
+                   std::string(name),
+                   -1,
+                   {}};
+    }
+  }
+  table.rows_ = std::move(rows);
+  return table;
+}
+
+const CatalogueRow* MessageCatalogue::Table::Find(std::string_view key) const {
+  const auto it = index_.find(LowerAscii(key));
+  return it == index_.end() ? nullptr : &rows_[it->second];
+}
+
+std::string MessageCatalogue::Table::Text(std::string_view key, int language) const {
+  const CatalogueRow* row = Find(key);
+  if (row == nullptr || !IsValidLanguage(language)) return {};
+  const std::string& text = row->texts[static_cast<size_t>(language - 1)];
+  return text.empty() ? row->texts[kLanguageDeutsch - 1] : text;
+}
+
+Result<MessageCatalogue> MessageCatalogue::Load(std::string_view messages,
+                                                std::string_view windows) {
+  constexpr std::string_view kMessagesName = "messages.kvtcat";
+  constexpr std::string_view kWindowsName = "windows.kvtcat";
+  auto message_rows = ParseCatalogue(messages, kMessagesName);
+  if (!message_rows) return message_rows.error();
+  auto window_rows = ParseCatalogue(windows, kWindowsName);
+  if (!window_rows) return window_rows.error();
+  auto message_table = Table::Build(std::move(message_rows).value(), kMessagesName);
+  if (!message_table) return message_table.error();
+  auto window_table = Table::Build(std::move(window_rows).value(), kWindowsName);
+  if (!window_table) return window_table.error();
+  MessageCatalogue catalogue;
+  catalogue.messages_ = std::move(message_table).value();
+  catalogue.windows_ = std::move(window_table).value();
+  return catalogue;
+}
+
+Result<MessageCatalogue> MessageCatalogue::LoadBuiltIn() {
+  return Load(EmbeddedMessages(), EmbeddedWindowEntries());
+}
+
+std::string MessageCatalogue::Text(std::string_view key, int language) const {
+  return messages_.Text(key, language);
+}
+
+std::string MessageCatalogue::WindowText(std::string_view key, int language) const {
+  return windows_.Text(key, language);
+}
+
+const CatalogueRow* MessageCatalogue::FindMessage(std::string_view key) const {
+  return messages_.Find(key);
+}
+
+const CatalogueRow* MessageCatalogue::FindWindowEntry(std::string_view key) const {
+  return windows_.Find(key);
+}
+
+std::string CatalogueText(const MessageCatalogue& catalogue, const LanguageDispatcher& languages,
+                          std::string_view key) {
+  return catalogue.Text(key, languages.ActiveLanguage());
+}
+
+std::string WindowText(const MessageCatalogue& catalogue, const LanguageDispatcher& languages,
+                       std::string_view window, std::string_view control,
+                       std::string_view property) {
+  std::string key(window);
+  if (!control.empty()) key += "." + std::string(control);
+  key += "." + std::string(property);
+  return catalogue.WindowText(key, languages.ActiveLanguage());
+}
+
+}  // namespace kvt
