@@ -13,6 +13,15 @@
 
 namespace kvt {
 
+// A key path or value name with ASCII letters in lower case, the form in
+// which stores compare them.
+inline std::string FoldSettingsName(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
 // Value types, numbered as the registry numbers them.
 enum class ValueType : uint32_t {
   String = 1,  // text (UTF-8 bytes, no terminator)
