@@ -1,10 +1,14 @@
 # Writes a C++ source holding the bytes of a catalogue file.
-# Usage: cmake -DINPUT=<file> -DOUTPUT=<file.cpp> -DFUNCTION=<name> -P embedcatalogue.cmake
+# Usage: cmake -DINPUT=<file>[;<file>...] -DOUTPUT=<file.cpp> -DFUNCTION=<name> -P embedcatalogue.cmake
 # An absent input gives an empty text, so the build works before the file exists.
+# INPUT may be a list of files; their bytes are concatenated in order.
 set(hex "")
-if(EXISTS "${INPUT}")
-  file(READ "${INPUT}" hex HEX)
-endif()
+foreach(input IN LISTS INPUT)
+  if(EXISTS "${input}")
+    file(READ "${input}" part HEX)
+    string(APPEND hex "${part}")
+  endif()
+endforeach()
 string(LENGTH "${hex}" hex_length)
 math(EXPR size "${hex_length} / 2")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
