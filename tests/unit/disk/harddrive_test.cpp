@@ -38,14 +38,14 @@ TEST(THardReded, MissingDeviceLeavesEverythingZero) {
 TEST(THardReded, OpensThreeTimesForReadingAndClosesEachTime) {
   fake::FakeStorage storage;
   storage.AddDisk(kDrive, 1 << 20);
-  { const THardReded probe(storage, kDrive); }
+  const THardReded probe(storage, kDrive);
+  EXPECT_EQ(storage.LiveHandles(kDrive), 0);
   ASSERT_EQ(storage.OpenCount(kDrive), 3);
   for (const auto& open : storage.Opens()) {
     EXPECT_EQ(open.Path, kDrive);
     EXPECT_EQ(open.Request.access, Access::Read);
     EXPECT_EQ(open.Request.disposition, Disposition::OpenExisting);
   }
-  EXPECT_EQ(storage.LiveHandles(kDrive), 0);
 }
 
 TEST(THardReded, EachQueryFailsOnItsOwnWhenItsOpenFails) {
