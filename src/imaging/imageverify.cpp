@@ -1,0 +1,183 @@
+#include "imaging/imageverify.h"
+
+#include <memory>
+#include <vector>
+
+#include "imaging/blockcodec.h"
+#include "imaging/imageinput.h"
+#include "imaging/imagereader.h"
+
+namespace kvt {
+namespace {
+
+constexpr int64_t kIndexOffsetField = 48;
+constexpr int64_t kIndexSizeField = 56;
+
+// Reads index table entries one after the other, a chunk at a time, so
+// that a large table never sizes an allocation.
+class IndexCursor {
+ public:
+  IndexCursor(IHandle& file, std::string path, int64_t offset, int64_t entries)
+      : file_(file), path_(std::move(path)), next_(offset), left_(entries) {}
+
+  // File offset of the entry Next() returns.
+  int64_t Position() const { return next_; }
+
+  Result<int64_t> Next() {
+    if (left_ == 0) return ImageFault("index table has too few entries", path_, next_);
+    if (used_ == chunk_.size()) {
+      const int64_t n = std::min<int64_t>(left_, kChunkEntries);
+      chunk_.resize(static_cast<size_t>(8 * n));
+      used_ = 0;
+      if (Status st = ReadExactAt(file_, path_, next_, chunk_, "index table"); !st) {
+        return st.error();
+      }
+    }
+    const int64_t entry = GetLE64(chunk_.data() + used_);
+    used_ += 8;
+    next_ += 8;
+    --left_;
+    return entry;
+  }
+
+ private:
+  static constexpr int64_t kChunkEntries = 8192;
+  IHandle& file_;
+  std::string path_;
+  int64_t next_;
+  int64_t left_;
+  std::vector<uint8_t> chunk_;
+  size_t used_ = 0;
+};
+
+// The index fields alone: both set or both 0, whole entries, inside the file.
+Status CheckIndexFields(const TKVTHeader& h, int64_t fileSize, const std::string& path) {
+  if (h.IndexOffset == 0 && h.IndexSize == 0) return {};
+  if (h.IndexOffset == 0 || h.IndexSize == 0) {
+    return ImageFault("index offset and index size disagree (one is 0)", path, kIndexOffsetField);
+  }
+  if (h.IndexSize % 8 != 0) {
+    return ImageFault("index size " + std::to_string(h.IndexSize) + " is not whole entries", path,
+                      kIndexSizeField);
+  }
+  if (h.IndexOffset < FirstBlockOffset(h.PartitionStartCount)) {
+    return ImageFault("index table begins inside the header", path, kIndexOffsetField);
+  }
+  if (h.IndexOffset > fileSize || h.IndexSize > fileSize - h.IndexOffset) {
+    return ImageFault("index table runs past the end of the file", path, h.IndexOffset);
+  }
+  return {};
+}
+
+Status EntryMismatch(const std::string& path, int64_t at, int64_t entry, int64_t expected) {
+  return ImageFault("index entry " + std::to_string(entry) + " does not match block offset " +
+                        std::to_string(expected),
+                    path, at);
+}
+
+// Virtual mode: no blocks, and entries that step by plausible frame sizes.
+Status CheckVirtualIndex(IndexCursor& cursor, int64_t entries, int64_t firstOffset,
+                         const std::string& path) {
+  int64_t previous = 0;
+  for (int64_t k = 0; k < entries; ++k) {
+    const int64_t at = cursor.Position();
+    Result<int64_t> entry = cursor.Next();
+    if (!entry) return entry.error();
+    const int64_t step = *entry - previous;
+    if (k == 0 ? *entry != firstOffset : step <= 8 || step > 8 + MaxCompressedBlockLength()) {
+      return EntryMismatch(path, at, *entry, k == 0 ? firstOffset : previous);
+    }
+    previous = *entry;
+  }
+  return {};
+}
+
+// Walks the blocks, comparing each offset with its index entry when there
+// is an index.
+Status WalkBlocks(ImageReader& reader, IndexCursor* cursor, VerifyDepth depth) {
+  while (true) {
+    const int64_t at = reader.Offset();
+    if (cursor != nullptr) {
+      const int64_t entryAt = cursor->Position();
+      Result<int64_t> entry = cursor->Next();
+      if (!entry) return entry.error();
+      if (*entry != at) return EntryMismatch(reader.Path(), entryAt, *entry, at);
+    }
+    if (reader.AtEnd()) return {};
+    if (depth == VerifyDepth::Inflate) {
+      Result<std::span<const uint8_t>> block = reader.NextBlock();
+      if (!block) return block.error();
+    } else if (Status st = reader.SkipBlock(); !st) {
+      return st;
+    }
+  }
+}
+
+Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, VerifyDepth depth) {
+  const TKVTHeader& h = reader.Header();
+  const std::string& path = reader.Path();
+  ImageCheck check{.Raw = false,
+                   .FileSize = reader.FileSize(),
+                   .StoredSectors = h.StoredSectors,
+                   .Blocks = BlockCount(h.StoredSectors),
+                   .DataEnd = reader.Offset(),
+                   .HasIndex = false,
+                   .Virtual = false,
+                   .TrailingBytes = 0};
+  if (Status st = CheckIndexFields(h, check.FileSize, path); !st) return st.error();
+  check.HasIndex = h.IndexSize != 0;
+  const int64_t entries = h.IndexSize / 8;
+  check.Virtual = check.HasIndex && h.StoredSectors == 0 && entries > 1;
+  if (check.HasIndex && !check.Virtual && entries != check.Blocks + 1) {
+    return ImageFault("index table has " + std::to_string(entries) + " entries for " +
+                          std::to_string(check.Blocks) + " blocks",
+                      path, kIndexSizeField);
+  }
+
+  std::unique_ptr<IHandle> indexFile;
+  std::unique_ptr<IndexCursor> cursor;
+  if (check.HasIndex) {
+    Result<std::unique_ptr<IHandle>> opened = storage.Open(path, OpenRequest{});
+    if (!opened) return opened.error();
+    indexFile = std::move(*opened);
+    cursor = std::make_unique<IndexCursor>(*indexFile, path, h.IndexOffset, entries);
+  }
+  if (check.Virtual) {
+    if (h.IndexOffset != check.DataEnd) {
+      return ImageFault("index table of an image without blocks does not follow the header", path,
+                        kIndexOffsetField);
+    }
+    if (Status st = CheckVirtualIndex(*cursor, entries, check.DataEnd, path); !st) {
+      return st.error();
+    }
+  } else {
+    if (Status st = WalkBlocks(reader, cursor.get(), depth); !st) return st.error();
+    check.DataEnd = reader.Offset();
+    if (check.HasIndex && h.IndexOffset != check.DataEnd) {
+      return ImageFault("index table does not begin after the last block (offset " +
+                            std::to_string(check.DataEnd) + ")",
+                        path, kIndexOffsetField);
+    }
+  }
+  const int64_t end = check.HasIndex ? h.IndexOffset + h.IndexSize : check.DataEnd;
+  check.TrailingBytes = check.FileSize - end;
+  return check;
+}
+
+}  // namespace
+
+Result<ImageCheck> VerifyImage(IStorage& storage, const std::string& path, VerifyDepth depth) {
+  Result<ImageReader> reader = ImageReader::Open(storage, path);
+  if (!reader) return reader.error();
+  if (!reader->Raw()) return VerifyCompressed(storage, *reader, depth);
+  ImageCheck check;
+  check.Raw = true;
+  check.FileSize = reader->FileSize();
+  check.StoredSectors = reader->TotalSectors();
+  check.Blocks = BlockCount(check.StoredSectors);
+  check.DataEnd = check.StoredSectors * SectorSize;
+  check.TrailingBytes = check.FileSize - check.DataEnd;
+  return check;
+}
+
+}  // namespace kvt

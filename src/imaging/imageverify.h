@@ -1,0 +1,42 @@
+// Checks the structure of an image file without restoring it: the cheap
+// pre-check of a restore and the verification of an image's info.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/result.h"
+#include "platform/storage.h"
+
+namespace kvt {
+
+enum class VerifyDepth {
+  Frames,   // every block's length field against the limits and the file size
+  Inflate,  // as Frames, and every block inflates to exactly its size
+};
+
+// What a verified image holds.
+struct ImageCheck {
+  bool Raw = false;  // no magic: nothing to check beyond the size
+  int64_t FileSize = 0;
+  int64_t StoredSectors = 0;  // raw: the file's whole sectors
+  int64_t Blocks = 0;         // blocks holding the stored sectors
+  int64_t DataEnd = 0;        // offset just past the last block
+  bool HasIndex = false;      // IndexOffset and IndexSize set
+  // Written in virtual mode: no blocks, an index of the blocks it would
+  // have held.
+  bool Virtual = false;
+  // Bytes past the index table, or past the last block when there is no
+  // index (a run that stopped before writing its index leaves such bytes).
+  int64_t TrailingBytes = 0;
+};
+
+// Walks the image at path and returns the first fault found, with its byte
+// offset: a header or PartitionStarts that does not fit, a block length
+// that is not positive, exceeds any block's zlib stream or runs past the
+// end of the file, a block that does not inflate to its size (Inflate),
+// and, when the header's IndexOffset and IndexSize are set, an index table
+// that disagrees with the header, the blocks or the file size.
+Result<ImageCheck> VerifyImage(IStorage& storage, const std::string& path, VerifyDepth depth);
+
+}  // namespace kvt
