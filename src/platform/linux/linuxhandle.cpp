@@ -1,0 +1,193 @@
+#include "platform/linux/linuxhandle.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace kvt::linuxp {
+namespace {
+
+constexpr int64_t kMaxChunk = int64_t{1} << 30;     // bytes per system call
+constexpr int64_t kBounceBytes = int64_t{1} << 20;  // O_DIRECT bounce buffer
+
+// Reads until n bytes, the end of the data or an error; EINTR is retried.
+// err is the errno that stopped it, 0 otherwise.
+int64_t ReadFully(int fd, char* buf, int64_t n, int64_t off, int& err) {
+  int64_t done = 0;
+  err = 0;
+  while (done < n) {
+    ssize_t r =
+        ::pread(fd, buf + done, static_cast<size_t>(std::min(n - done, kMaxChunk)), off + done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      err = errno;
+      break;
+    }
+    if (r == 0) break;
+    done += r;
+  }
+  return done;
+}
+
+// Writes all n bytes unless an error stops it; a write that makes no
+// progress counts as a full medium.
+int64_t WriteFully(int fd, const char* buf, int64_t n, int64_t off, int& err) {
+  int64_t done = 0;
+  err = 0;
+  while (done < n) {
+    ssize_t r =
+        ::pwrite(fd, buf + done, static_cast<size_t>(std::min(n - done, kMaxChunk)), off + done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      err = errno;
+      break;
+    }
+    if (r == 0) {
+      err = ENOSPC;
+      break;
+    }
+    done += r;
+  }
+  return done;
+}
+
+// One pread, EINTR retried. O_DIRECT reads are not continued after a short
+// read: that only happens at the end of the data.
+int64_t ReadOnce(int fd, char* buf, int64_t n, int64_t off, int& err) {
+  err = 0;
+  ssize_t r;
+  do {
+    r = ::pread(fd, buf, static_cast<size_t>(n), off);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) {
+    err = errno;
+    return 0;
+  }
+  return r;
+}
+
+}  // namespace
+
+LinuxHandle::LinuxHandle(UniqueFd fd, std::vector<UniqueFd> claims, OpenedTarget target)
+    : fd_(std::move(fd)), claims_(std::move(claims)), target_(std::move(target)) {
+  int size = 0;
+  if (target_.block && ::ioctl(fd_.get(), BLKSSZGET, &size) == 0 && size >= 512) unit_ = size;
+}
+
+LinuxHandle::~LinuxHandle() { std::free(bounce_); }
+
+bool LinuxHandle::Fail(int code) {
+  err_ = ErrnoError(code);
+  return false;
+}
+
+bool LinuxHandle::Seek(int64_t offset) {
+  Clear();
+  if (offset < 0) return Fail(EINVAL);
+  pos_ = offset;
+  return true;
+}
+
+int64_t LinuxHandle::Read(void* buffer, int64_t n) {
+  Clear();
+  if (n < 0) return Failed(EINVAL, 0);
+  int err = 0;
+  int64_t done = ReadFully(fd_.get(), static_cast<char*>(buffer), n, pos_, err);
+  pos_ += done;
+  if (err != 0) Fail(err);
+  return done;
+}
+
+int64_t LinuxHandle::Write(const void* buffer, int64_t n) {
+  Clear();
+  if (n < 0) return Failed(EINVAL, 0);
+  int err = 0;
+  int64_t done = WriteFully(fd_.get(), static_cast<const char*>(buffer), n, pos_, err);
+  pos_ += done;
+  if (err != 0) Fail(err);
+  return done;
+}
+
+bool LinuxHandle::Sync() {
+  Clear();
+  if (::fsync(fd_.get()) != 0) return Fail(errno);
+  return true;
+}
+
+// The descriptor uncached reads go through: a second one opened with
+// O_DIRECT, or the main one for a file whose file system has no O_DIRECT.
+// -1 when it cannot be opened.
+int LinuxHandle::DirectFd() {
+  if (!directTried_) {
+    directTried_ = true;
+    direct_ = UniqueFd(::open(target_.node.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC));
+    if (!direct_.valid() && (target_.block || errno != EINVAL)) {
+      directTried_ = false;  // try again next time; the error is reported now
+      return Failed(errno, -1);
+    }
+  }
+  return direct_.valid() ? direct_.get() : fd_.get();
+}
+
+int64_t LinuxHandle::ReadUncached(int64_t offset, void* buffer, int64_t n) {
+  Clear();
+  if (offset < 0 || n < 0 || offset % unit_ != 0 || n % unit_ != 0) return Failed(EINVAL, 0);
+  if (n == 0) return 0;
+  int fd = DirectFd();
+  if (fd < 0) return 0;
+  char* out = static_cast<char*>(buffer);
+  int err = 0;
+  if (fd == fd_.get()) {
+    int64_t done = ReadFully(fd, out, n, offset, err);
+    if (err != 0) Fail(err);
+    return done;
+  }
+  if (bounce_ == nullptr) {
+    size_t align = static_cast<size_t>(std::max<int64_t>(unit_, 4096));
+    bounceSize_ = std::max(kBounceBytes, unit_);
+    if (posix_memalign(&bounce_, align, static_cast<size_t>(bounceSize_)) != 0) {
+      bounce_ = nullptr;
+      return Failed(ENOMEM, 0);
+    }
+  }
+  int64_t done = 0;
+  while (done < n) {
+    int64_t want = std::min(n - done, bounceSize_);
+    int64_t got = ReadOnce(fd, static_cast<char*>(bounce_), want, offset + done, err);
+    std::memcpy(out + done, bounce_, static_cast<size_t>(got));
+    done += got;
+    if (err != 0) Fail(err);
+    if (got < want) break;
+  }
+  return done;
+}
+
+int64_t LinuxHandle::Size() {
+  Clear();
+  if (target_.block) {
+    uint64_t bytes = 0;
+    if (::ioctl(fd_.get(), BLKGETSIZE64, &bytes) != 0) return Failed(errno, -1);
+    if (bytes > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+      return Failed(EOVERFLOW, -1);
+    return static_cast<int64_t>(bytes);
+  }
+  struct stat st {};
+  if (::fstat(fd_.get(), &st) != 0) return Failed(errno, -1);
+  return st.st_size;
+}
+
+// Bytes of the whole disk the device belongs to; -1 on failure.
+int64_t LinuxHandle::WholeDiskBytes() {
+  if (!target_.block || !target_.sys || !target_.sys->partition) return Size();
+  std::optional<SysBlockDevice> disk = Sysfs(target_.sysDir).ByName(target_.sys->disk);
+  if (!disk) return Failed(ENODEV, -1);
+  return disk->size * 512;
+}
+
+}  // namespace kvt::linuxp

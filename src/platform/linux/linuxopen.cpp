@@ -1,0 +1,138 @@
+// Opening existing devices and files, with the exclusive claims that keep
+// writes out of mounted or otherwise busy partitions.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include "platform/linux/devicenames.h"
+#include "platform/linux/linuxhandle.h"
+#include "platform/linux/linuxstorage.h"
+#include "platform/linux/writeclaims.h"
+
+namespace kvt::linuxp {
+namespace {
+
+constexpr unsigned kFloppyMajor = 2;
+
+using HandleResult = Result<std::unique_ptr<IHandle>>;
+
+Error Failure(std::string what, const std::string& path, int code) {
+  return Error{std::move(what), path, -1, ErrnoError(code)};
+}
+
+// The path an error names: the node, with the device path it came from.
+std::string Where(const std::string& path, const std::string& node) {
+  return path == node ? node : node + " (" + path + ")";
+}
+
+HandleResult MakeHandle(UniqueFd fd, std::vector<UniqueFd> claims, OpenedTarget target) {
+  return HandleResult(
+      std::make_unique<LinuxHandle>(std::move(fd), std::move(claims), std::move(target)));
+}
+
+// A fresh or emptied regular file, locked against a second writer.
+HandleResult CreateNewFile(const std::string& path) {
+  if (ParseDevicePath(path).kind != PathKind::Plain) {
+    return Failure("cannot create a file on a device path", path, EINVAL);
+  }
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!fd.valid()) return Failure("cannot create", path, errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return Failure("cannot create", path, errno);
+  if (!S_ISREG(st.st_mode)) return Failure("not a regular file", path, EEXIST);
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    int code = errno;
+    return Failure(code == EWOULDBLOCK ? "file is in use" : "cannot lock", path, code);
+  }
+  // Emptied only once the lock is held, so a file another writer holds is
+  // never truncated under it.
+  if (::ftruncate(fd.get(), 0) != 0) return Failure("cannot empty", path, errno);
+  OpenedTarget target;
+  target.node = path;
+  return MakeHandle(std::move(fd), {}, std::move(target));
+}
+
+// The partition of disk that another holder keeps busy (mounted, swap,
+// LVM, RAID), or empty when none does.
+std::string BusyPartition(const DeviceDirs& dirs, const std::string& disk) {
+  for (const SysBlockDevice& p : Sysfs(dirs.sys).Partitions(disk)) {
+    std::string node = dirs.dev + "/" + p.name;
+    UniqueFd probe(::open(node.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC));
+    if (!probe.valid() && errno == EBUSY) return node;
+  }
+  return {};
+}
+
+Error ClaimFailure(const DeviceDirs& dirs, const OpenedTarget& t, const std::string& node,
+                   int code) {
+  if (code != EBUSY) return Failure("cannot open for writing", node, code);
+  if (t.sys && !t.sys->partition && node == t.node) {
+    std::string busy = BusyPartition(dirs, t.sys->disk);
+    if (!busy.empty()) return Failure("partition is mounted or in use", busy, code);
+    return Failure("drive is mounted or in use", node, code);
+  }
+  return Failure(
+      t.sys && t.sys->partition ? "partition is mounted or in use" : "drive is mounted or in use",
+      node, code);
+}
+
+// Opens a block device for writing: every claimed device with O_EXCL,
+// the target itself read-write (with O_EXCL when it is among the claims).
+HandleResult OpenBlockForWriting(const DeviceDirs& dirs, OpenedTarget t, const OpenRequest& req) {
+  if (req.WriteStart < 0 || req.WriteEnd < 0 ||
+      (req.WriteEnd != 0 && req.WriteEnd < req.WriteStart)) {
+    return Failure("invalid write range", t.node, EINVAL);
+  }
+  std::vector<std::string> names{std::string()};  // "": the target itself
+  if (t.sys) {
+    std::vector<SysBlockDevice> parts;
+    if (!t.sys->partition) parts = Sysfs(dirs.sys).Partitions(t.sys->disk);
+    names = ClaimsFor(*t.sys, parts, req.WriteStart, req.WriteEnd);
+  }
+  UniqueFd main;
+  std::vector<UniqueFd> claims;
+  for (const std::string& name : names) {
+    bool self = name.empty() || name == t.sys->name;
+    std::string node = self ? t.node : dirs.dev + "/" + name;
+    int flags = (self ? O_RDWR : O_RDONLY) | O_EXCL | O_CLOEXEC;
+    UniqueFd fd(::open(node.c_str(), flags));
+    if (!fd.valid()) return ClaimFailure(dirs, t, node, errno);
+    (self ? main : claims.emplace_back()) = std::move(fd);
+  }
+  if (!main.valid()) {
+    main = UniqueFd(::open(t.node.c_str(), O_RDWR | O_CLOEXEC));
+    if (!main.valid()) return Failure("cannot open for writing", t.node, errno);
+  }
+  return MakeHandle(std::move(main), std::move(claims), std::move(t));
+}
+
+}  // namespace
+
+HandleResult LinuxStorage::Open(const std::string& path, const OpenRequest& request) {
+  Result<std::string> resolved = Resolve(path);
+  if (!resolved) return resolved.error();
+  const std::string& node = *resolved;
+  if (request.disposition == Disposition::CreateAlways) return CreateNewFile(node);
+  struct stat st {};
+  if (::stat(node.c_str(), &st) != 0) return Failure("cannot open", Where(path, node), errno);
+  bool write = request.access == Access::ReadWrite;
+  OpenedTarget target;
+  target.node = node;
+  target.devDir = dirs_.dev;
+  target.sysDir = dirs_.sys;
+  if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
+    return Failure("not a disk or regular file", Where(path, node), ENOTBLK);
+  }
+  if (S_ISBLK(st.st_mode)) {
+    target.block = true;
+    target.floppy = major(st.st_rdev) == kFloppyMajor;
+    target.sys = Sysfs(dirs_.sys).ByDevno(st.st_rdev);
+    if (write) return OpenBlockForWriting(dirs_, std::move(target), request);
+  }
+  UniqueFd fd(::open(node.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC));
+  if (!fd.valid()) return Failure("cannot open", Where(path, node), errno);
+  return MakeHandle(std::move(fd), {}, std::move(target));
+}
+
+}  // namespace kvt::linuxp

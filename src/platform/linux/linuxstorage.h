@@ -1,0 +1,34 @@
+// The Linux storage backend: resolves the system's device paths to block
+// devices, opens them (claiming what will be written) and manages files.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/linux/drivescan.h"
+#include "platform/storage.h"
+
+namespace kvt::linuxp {
+
+class LinuxStorage : public IStorage {
+ public:
+  explicit LinuxStorage(DeviceDirs dirs = {});
+
+  Result<std::unique_ptr<IHandle>> Open(const std::string& path,
+                                        const OpenRequest& request) override;
+  bool Exists(const std::string& path) override;
+  Status Remove(const std::string& path) override;
+
+  // The node or file path a device path resolves to now: "\\.\PhysicalReded"N,
+  // "\\.\X:" or an absolute path (returned as is).
+  Result<std::string> Resolve(const std::string& path);
+  // What a path resolved to the last time it was resolved, if ever.
+  std::optional<std::string> ResolvedNode(const std::string& path) const;
+
+ private:
+  DeviceDirs dirs_;
+  std::map<std::string, std::string> resolved_;
+};
+
+}  // namespace kvt::linuxp
