@@ -1,0 +1,169 @@
+#include "imaging/clonerun.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "disk/globaltypes.h"
+#include "imaging/blockread.h"
+#include "imaging/kvttypes.h"
+#include "imaging/logfile.h"
+
+namespace kvt {
+namespace {
+
+// The clone's own forms of the warning line: the text is followed directly
+// by the place and the sector number.
+constexpr char kSourcePlace[] = "Source Reded @:";
+constexpr char kDestinationPlace[] = "Destination Reded @:";
+constexpr char kLogFilePrefix[] = "NOLDAK_Zazuzuv_Log ";
+
+// Shows the system's text for a device that cannot be opened and lets the
+// user start again.
+RunResult OpenFailed(IRunHost& host, const Error& error) {
+  const std::string text = error.Message();
+  host.ShowSystemError(text);
+  host.EnableControl(RunControl::Start, true);
+  return {RunOutcome::Failed, text};
+}
+
+// The block loop and what it met.
+class BlockCopy {
+ public:
+  BlockCopy(IRunHost& host, const DeviceRunTexts& texts, const CloneOptions& options,
+            IHandle& source, IHandle& destination)
+      : host_(host), texts_(texts), o_(options), source_(source), destination_(destination) {}
+
+  // Copies block after block until the range is done or a stop is
+  // requested. False when positioning failed; the failure is reported and
+  // its text kept in `abortText`.
+  bool Run();
+
+  int64_t CopiedSectors() const { return sourceSector_ - o_.SourceStart; }
+  FailureSummary& Summary() { return summary_; }
+  const std::string& AbortText() const { return abortText_; }
+
+ private:
+  bool CopyBlock(int64_t length);
+  void WriteBlock(int64_t length);
+
+  IRunHost& host_;
+  const DeviceRunTexts& texts_;
+  const CloneOptions& o_;
+  IHandle& source_;
+  IHandle& destination_;
+  int64_t sourceSector_ = o_.SourceStart;
+  int64_t destinationSector_ = o_.DestStart;
+  std::vector<uint8_t> buffer_;
+  FailureSummary summary_;
+  std::string abortText_;
+};
+
+bool BlockCopy::Run() {
+  const int64_t total = o_.SourceEnd - o_.SourceStart;
+  int64_t remaining = total * SectorSize;
+  while (!host_.StopRequested() && sourceSector_ < o_.SourceEnd) {
+    host_.PumpEvents();
+    const int64_t length = NextBlockLength(remaining);
+    remaining -= length;
+    if (!CopyBlock(length)) return false;
+    sourceSector_ += length / SectorSize;
+    destinationSector_ += length / SectorSize;
+    if (remaining == 0) break;
+    ShowProgress(host_, sourceSector_ - o_.SourceStart, total);
+    host_.SetBytesRemaining(std::to_string(remaining));
+    host_.PumpEvents();
+  }
+  return true;
+}
+
+bool BlockCopy::CopyBlock(int64_t length) {
+  // assign keeps the allocation while the block length stays the same.
+  buffer_.assign(static_cast<size_t>(length), 0);
+  const BlockReadResult read =
+      ReadBlockWithFallback(source_, sourceSector_, buffer_, host_, [this](int64_t sector) {
+        host_.Log(BadSectorLine(texts_, kSourcePlace, sector));
+        summary_.Unreadable.Add(sector, 1);
+      });
+  if (read.seekFailed) {
+    abortText_ = ReportSeekFailure(host_, texts_, o_.SourcePath, sourceSector_, read.seekError);
+    return false;
+  }
+  if (!destination_.Seek(destinationSector_ * SectorSize)) {
+    abortText_ =
+        ReportSeekFailure(host_, texts_, o_.DestPath, destinationSector_, destination_.LastError());
+    return false;
+  }
+  host_.PumpEvents();
+  WriteBlock(length);
+  return true;
+}
+
+void BlockCopy::WriteBlock(int64_t length) {
+  const int64_t written = destination_.Write(buffer_.data(), length);
+  if (written >= length) {
+    host_.PumpEvents();
+    return;
+  }
+  // Whole sectors that reached the device count as written; the line names
+  // the first one that did not.
+  const int64_t writtenSectors = std::max<int64_t>(written, 0) / SectorSize;
+  const int64_t firstFailed = destinationSector_ + writtenSectors;
+  host_.Log(BadSectorLine(texts_, kDestinationPlace, firstFailed));
+  summary_.Unwritten.Add(firstFailed, length / SectorSize - writtenSectors);
+}
+
+void SaveCloneLog(IStorage& storage, const ILocale& locale, IRunHost& host,
+                  const DeviceRunTexts& texts, const CloneOptions& options) {
+  const std::string path = CloneLogFilePath(options.LogFolder, locale.ShortDate(locale.Now()));
+  const Status saved = SaveLogFile(storage, path, host.LogText());
+  if (!saved) host.ShowError(texts.ErrorTitle, saved.error().Message());
+}
+
+}  // namespace
+
+std::string CloneLogFilePath(const std::string& folder, const std::string& date) {
+  const std::string name = SafeFileName(kLogFilePrefix + date + ".txt");
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+RunResult RunClone(IStorage& storage, const ILocale& locale, IRunHost& host,
+                   const DeviceRunTexts& texts, const CloneOptions& options) {
+  if (!ConfirmOverwrite(host, texts, options.DestDescription)) return {RunOutcome::Refused, {}};
+  host.EnableControl(RunControl::ShadowCopy, false);
+  const int64_t total = std::max<int64_t>(options.SourceEnd - options.SourceStart, 0);
+  if (!CheckTargetSize(host, texts, options.DestEnd - options.DestStart, total)) {
+    return {RunOutcome::Refused, texts.TooSmall};
+  }
+  host.EnableControl(RunControl::Start, false);
+  host.AppendMainMemo(locale.LongTime(locale.Now()));
+
+  auto destination = storage.Open(options.DestPath, {Access::ReadWrite, Disposition::OpenExisting,
+                                                     options.DestStart, options.DestStart + total});
+  if (!destination) return OpenFailed(host, destination.error());
+  auto source = storage.Open(options.SourcePath, {Access::Read, Disposition::OpenExisting});
+  if (!source) return OpenFailed(host, source.error());
+
+  BlockCopy copy(host, texts, options, **source, **destination);
+  const bool completedLoop = copy.Run();
+  SyncTarget(**destination, texts, options.DestPath, copy.Summary());
+  destination->reset();
+  source->reset();
+  host.EnableControl(RunControl::Start, true);
+
+  RunResult result;
+  const std::string failures = ReportFailures(host, texts, copy.Summary());
+  if (completedLoop) host.Log(texts.CloneFinished);
+  if (options.WriteLogFile) SaveCloneLog(storage, locale, host, texts, options);
+  if (!completedLoop || !failures.empty()) {
+    result.Outcome = RunOutcome::Failed;
+    result.Message = copy.AbortText();
+    if (!failures.empty()) result.Message += (result.Message.empty() ? "" : "\n") + failures;
+  } else if (copy.CopiedSectors() < total) {
+    result.Outcome = RunOutcome::Stopped;
+  }
+  return result;
+}
+
+}  // namespace kvt

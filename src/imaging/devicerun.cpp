@@ -1,0 +1,99 @@
+#include "imaging/devicerun.h"
+
+#include <string>
+
+#include "disk/globaltypes.h"
+#include "strings/formattext.h"
+
+namespace kvt {
+
+DeviceRunTexts LoadDeviceRunTexts(const KVTStrings& strings, const MessageCatalogue& catalogue,
+                                  const LanguageDispatcher& languages) {
+  const auto text = [&](std::string_view key) { return CatalogueText(catalogue, languages, key); };
+  DeviceRunTexts t;
+  t.Overwrite = strings.StrSOverwrite;
+  t.TooSmall = strings.strSPARTIONTOSMALL;
+  t.TooSmallTitle = strings.strSPARTIONTOSMALLTitle;
+  t.BadSector = strings.strSBADSingleSECTOR;
+  t.ErrorTitle = strings.strSTitleERROR;
+  t.CannotOpenFile = strings.strSCannotopenfile;
+  t.CloneFinished = strings.StrSInitCloneRededNew;
+  t.Starting = text("strSRestoreStarting");
+  t.SeekFailed = text("strSRunSeekFailed");
+  t.SyncFailed = text("strSRunSyncFailed");
+  t.UnwrittenSummary = text("strSRunUnwrittenSectors");
+  t.UnreadableSummary = text("strSRunUnreadableSectors");
+  t.ImageRefused = text("strSImageDamagedRefused");
+  t.ImageAborted = text("strSImageDamagedAborted");
+  return t;
+}
+
+bool ConfirmOverwrite(IRunHost& host, const DeviceRunTexts& texts, const std::string& description) {
+  return host.AskYesNo(FormatText(texts.Overwrite, description));
+}
+
+bool CheckTargetSize(IRunHost& host, const DeviceRunTexts& texts, int64_t availableSectors,
+                     int64_t neededSectors) {
+  if (availableSectors >= neededSectors) return true;
+  host.ShowError(texts.TooSmallTitle, texts.TooSmall);
+  host.EnableControl(RunControl::Start, true);
+  return false;
+}
+
+int ShowProgress(IRunHost& host, int64_t done, int64_t total) {
+  const int percent = Percent(done, total);
+  host.SetProgress(percent);
+  if (host.IsMinimised()) host.SetCaption(std::to_string(percent) + " %");
+  return percent;
+}
+
+std::string BadSectorLine(const DeviceRunTexts& texts, const std::string& place, int64_t sector) {
+  return texts.BadSector + place + std::to_string(sector);
+}
+
+std::string ReportSeekFailure(IRunHost& host, const DeviceRunTexts& texts,
+                              const std::string& device, int64_t sector, const SysError& reason) {
+  const std::string text =
+      FormatText(texts.SeekFailed, device, std::to_string(sector), reason.text);
+  host.Log(text);
+  host.ShowError(texts.ErrorTitle, text);
+  return text;
+}
+
+void SectorTally::Add(int64_t firstSector, int64_t count) {
+  if (count <= 0) return;
+  if (first_ < 0) first_ = firstSector;
+  count_ += count;
+}
+
+std::vector<std::string> FailureSummary::Lines(const DeviceRunTexts& texts) const {
+  std::vector<std::string> lines;
+  const auto tally = [&](const std::string& pattern, const SectorTally& sectors) {
+    if (sectors.Empty()) return;
+    lines.push_back(
+        FormatText(pattern, std::to_string(sectors.Count()), std::to_string(sectors.First())));
+  };
+  tally(texts.UnreadableSummary, Unreadable);
+  tally(texts.UnwrittenSummary, Unwritten);
+  if (!SyncFailure.empty()) lines.push_back(SyncFailure);
+  return lines;
+}
+
+void SyncTarget(IHandle& target, const DeviceRunTexts& texts, const std::string& device,
+                FailureSummary& summary) {
+  if (target.Sync()) return;
+  summary.SyncFailure = FormatText(texts.SyncFailed, device, target.LastError().text);
+}
+
+std::string ReportFailures(IRunHost& host, const DeviceRunTexts& texts,
+                           const FailureSummary& summary) {
+  std::string boxText;
+  for (const std::string& line : summary.Lines(texts)) {
+    host.Log(line);
+    boxText += (boxText.empty() ? "" : "\n") + line;
+  }
+  if (!boxText.empty()) host.ShowError(texts.ErrorTitle, boxText);
+  return boxText;
+}
+
+}  // namespace kvt

@@ -1,0 +1,114 @@
+// Pieces the restore and the clone run share: their outcome, the texts
+// they show, the confirmation with the size check, the progress step, and
+// the tally of sectors that failed with its closing summary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "imaging/runhost.h"
+#include "platform/result.h"
+#include "platform/storage.h"
+#include "strings/catalogue.h"
+#include "strings/kvtstrings.h"
+
+namespace kvt {
+
+// How a run ended, for the front ends (the command line maps it to its
+// exit status).
+enum class RunOutcome {
+  Done,     // every sector transferred
+  Stopped,  // a stop request ended it early; what was transferred is sound
+  Failed,   // an error ended it, or sectors could not be read or written
+  Refused,  // declined or refused before the target was opened for writing
+};
+
+struct RunResult {
+  RunOutcome Outcome = RunOutcome::Done;
+  // The text shown for a failure or refusal; empty when Done or Stopped.
+  std::string Message;
+};
+
+// The texts the restore and clone runs show, in the active language.
+struct DeviceRunTexts {
+  std::string Overwrite;          // StrSOverwrite, "%s": the target's description
+  std::string TooSmall;           // strSPARTIONTOSMALL
+  std::string TooSmallTitle;      // strSPARTIONTOSMALLTitle
+  std::string BadSector;          // strSBADSingleSECTOR
+  std::string ErrorTitle;         // strSTitleERROR
+  std::string CannotOpenFile;     // strSCannotopenfile
+  std::string CloneFinished;      // StrSInitCloneRededNew
+  std::string Starting;           // strSRestoreStarting, "Starting..."
+  std::string SeekFailed;         // strSRunSeekFailed: device, sector, reason
+  std::string SyncFailed;         // strSRunSyncFailed: device, reason
+  std::string UnwrittenSummary;   // strSRunUnwrittenSectors: count, first sector
+  std::string UnreadableSummary;  // strSRunUnreadableSectors: count, first sector
+  std::string ImageRefused;       // strSImageDamagedRefused: the fault
+  std::string ImageAborted;       // strSImageDamagedAborted: the fault
+};
+
+// The texts from the message strings and, for the rows the runs add, from
+// the catalogue in the active language.
+DeviceRunTexts LoadDeviceRunTexts(const KVTStrings& strings, const MessageCatalogue& catalogue,
+                                  const LanguageDispatcher& languages);
+
+// Step 1 of both runs and their size check: asks the overwrite question
+// naming `description`; on Yes checks that `availableSectors` can hold
+// `neededSectors` and shows the too-small box when not. Returns false when
+// the run must end here (Start is left enabled).
+[[nodiscard]] bool ConfirmOverwrite(IRunHost& host, const DeviceRunTexts& texts,
+                                    const std::string& description);
+[[nodiscard]] bool CheckTargetSize(IRunHost& host, const DeviceRunTexts& texts,
+                                   int64_t availableSectors, int64_t neededSectors);
+
+// The progress step after a block: the bar at Percent(done, total) and,
+// while the window is minimised, its caption "NN %". Returns the percent.
+int ShowProgress(IRunHost& host, int64_t done, int64_t total);
+
+// A log line for a sector a run could not transfer: the warning text, the
+// place ("Source Reded @:" or " @:") and the sector number.
+std::string BadSectorLine(const DeviceRunTexts& texts, const std::string& place, int64_t sector);
+
+// Reports a failed positioning inside a block loop (log line and error box:
+// device, sector, the system's reason) and returns the text.
+std::string ReportSeekFailure(IRunHost& host, const DeviceRunTexts& texts,
+                              const std::string& device, int64_t sector, const SysError& reason);
+
+// Sectors a run could not transfer: how many and the first one.
+class SectorTally {
+ public:
+  void Add(int64_t firstSector, int64_t count);
+  int64_t Count() const { return count_; }
+  int64_t First() const { return first_; }
+  bool Empty() const { return count_ == 0; }
+
+ private:
+  int64_t count_ = 0;
+  int64_t first_ = -1;
+};
+
+// The summary of what a run could not transfer: one line per non-empty
+// tally, plus the flush failure when there was one. Empty when nothing
+// failed.
+struct FailureSummary {
+  SectorTally Unreadable;
+  SectorTally Unwritten;
+  std::string SyncFailure;  // already formatted; empty when the flush worked
+
+  bool Empty() const { return Unreadable.Empty() && Unwritten.Empty() && SyncFailure.empty(); }
+  // The lines, in order: unreadable, unwritten, flush.
+  std::vector<std::string> Lines(const DeviceRunTexts& texts) const;
+};
+
+// Flushes `target` (fsync); a failure is recorded in `summary` as a write
+// failure naming `device`.
+void SyncTarget(IHandle& target, const DeviceRunTexts& texts, const std::string& device,
+                FailureSummary& summary);
+
+// Logs every summary line and shows them together in one error box (lines
+// separated by "\n"). Returns the box's text; empty when nothing failed.
+std::string ReportFailures(IRunHost& host, const DeviceRunTexts& texts,
+                           const FailureSummary& summary);
+
+}  // namespace kvt
