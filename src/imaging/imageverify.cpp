@@ -76,8 +76,9 @@ Status EntryMismatch(const std::string& path, int64_t at, int64_t entry, int64_t
 }
 
 // Virtual mode: no blocks, and entries that step by plausible frame sizes.
+// `last` receives the last entry when given.
 Status CheckVirtualIndex(IndexCursor& cursor, int64_t entries, int64_t firstOffset,
-                         const std::string& path) {
+                         const std::string& path, int64_t* last = nullptr) {
   int64_t previous = 0;
   for (int64_t k = 0; k < entries; ++k) {
     const int64_t at = cursor.Position();
@@ -89,6 +90,7 @@ Status CheckVirtualIndex(IndexCursor& cursor, int64_t entries, int64_t firstOffs
     }
     previous = *entry;
   }
+  if (last != nullptr) *last = previous;
   return {};
 }
 
@@ -150,6 +152,16 @@ Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, Veri
     if (Status st = CheckVirtualIndex(*cursor, entries, check.DataEnd, path); !st) {
       return st.error();
     }
+  } else if (depth == VerifyDepth::Index && check.HasIndex) {
+    // The index alone: plausible steps from the first block to the table.
+    int64_t last = 0;
+    if (Status st = CheckVirtualIndex(*cursor, entries, check.DataEnd, path, &last); !st) {
+      return st.error();
+    }
+    if (last != h.IndexOffset) {
+      return EntryMismatch(path, h.IndexOffset + h.IndexSize - 8, last, h.IndexOffset).error();
+    }
+    check.DataEnd = last;
   } else {
     if (Status st = WalkBlocks(reader, cursor.get(), depth); !st) return st.error();
     check.DataEnd = reader.Offset();

@@ -11,6 +11,11 @@
 namespace kvt {
 
 enum class VerifyDepth {
+  // The header, PartitionStarts and, when the header names one, the index
+  // table alone: its entries must step from the first block position by
+  // plausible frame sizes (8 + L, L from 1 to the largest zlib stream of a
+  // block) up to IndexOffset. No block is read. Without an index, as Frames.
+  Index,
   Frames,   // every block's length field against the limits and the file size
   Inflate,  // as Frames, and every block inflates to exactly its size
 };
