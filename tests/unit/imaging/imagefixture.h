@@ -1,0 +1,100 @@
+// Shared fixtures of the image format tests: block data that shows any
+// misplaced or lost sector, and an image assembled by hand with plain zlib,
+// independent of the writer.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "imaging/kvttypes.h"
+#include "platform/fake/fake_storage.h"
+
+namespace kvt::test {
+
+// Sector s of the source holds (s % 251 + 1) in every byte except its first
+// eight, which hold s itself; a sector out of place or lost shows.
+inline std::vector<uint8_t> SourceSectors(int64_t first, int64_t count) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(count * 512));
+  for (int64_t i = 0; i < count; ++i) {
+    uint8_t* sector = bytes.data() + i * 512;
+    std::fill_n(sector, 512, static_cast<uint8_t>((first + i) % 251 + 1));
+    PutLE64(sector, first + i);
+  }
+  return bytes;
+}
+
+// One zlib stream made by zlib's one-shot compress2.
+inline std::vector<uint8_t> ZlibStream(const std::vector<uint8_t>& data, int level) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::vector<uint8_t> out(size);
+  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level) != Z_OK) {
+    return {};
+  }
+  out.resize(size);
+  return out;
+}
+
+// Header of a partition image starting at firstSector, with the list entry.
+inline TKVTHeader PartitionHeader(int64_t firstSector, int64_t sectors) {
+  TKVTHeader h;
+  h.SectorCount = sectors;
+  h.ValidEndSector = firstSector + sectors;
+  h.FirstSector = firstSector;
+  h.PartitionStartCount = 1;
+  h.SourceKind = dkPartition;
+  h.PartitionStarts = {firstSector};
+  return h;
+}
+
+// A finished compressed image of the given streams, framed and indexed by
+// hand: header (with StoredSectors, IndexOffset and IndexSize filled in
+// here), PartitionStarts, frames, index table.
+inline std::vector<uint8_t> AssembleImage(TKVTHeader h, int64_t storedSectors,
+                                          const std::vector<std::vector<uint8_t>>& streams) {
+  std::vector<uint8_t> body;
+  std::vector<int64_t> index{FirstBlockOffset(h.PartitionStartCount)};
+  for (const auto& s : streams) {
+    uint8_t length[8];
+    PutLE64(length, static_cast<int64_t>(s.size()));
+    body.insert(body.end(), length, length + 8);
+    body.insert(body.end(), s.begin(), s.end());
+    index.push_back(index.back() + 8 + static_cast<int64_t>(s.size()));
+  }
+  h.StoredSectors = storedSectors;
+  h.IndexOffset = index.back();
+  h.IndexSize = static_cast<int64_t>(8 * index.size());
+  auto head = SerializeHeader(h);
+  std::vector<uint8_t> file(head.begin(), head.end());
+  for (int64_t start : h.PartitionStarts) {
+    file.resize(file.size() + 8);
+    PutLE64(file.data() + file.size() - 8, start);
+  }
+  file.insert(file.end(), body.begin(), body.end());
+  for (int64_t entry : index) {
+    file.resize(file.size() + 8);
+    PutLE64(file.data() + file.size() - 8, entry);
+  }
+  return file;
+}
+
+// The streams of a source range cut by the sizing rule, compressed with
+// plain zlib.
+inline std::vector<std::vector<uint8_t>> SourceStreams(int64_t first, int64_t sectors, int level) {
+  std::vector<std::vector<uint8_t>> streams;
+  int64_t done = 0;
+  while (done < sectors) {
+    const int64_t n = NextBlockLength((sectors - done) * 512) / 512;
+    streams.push_back(ZlibStream(SourceSectors(first + done, n), level));
+    done += n;
+  }
+  return streams;
+}
+
+inline int64_t LE64At(const std::vector<uint8_t>& bytes, int64_t offset) {
+  return GetLE64(bytes.data() + offset);
+}
+
+}  // namespace kvt::test
