@@ -17,18 +17,22 @@ std::string LowerAscii(std::string_view s) {
 
 }  // namespace
 
-Result<MessageCatalogue::Table> MessageCatalogue::Table::Build(std::vector<CatalogueRow> rows,
-                                                               std::string_view name) {
+Result<MessageCatalogue::Table> MessageCatalogue::Table::Build(
+    std::span<const CatalogueSource> sources) {
   Table table;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (!table.index_.emplace(LowerAscii(rows[i].key), i).second) {
-      return Error{"catalogue key stored twice (letter case ignored): " + rows[i].key,
-                   std::string(name),
-                   -1,
-                   {}};
+  for (const CatalogueSource& source : sources) {
+    auto rows = ParseCatalogue(source.data, source.name);
+    if (!rows) return rows.error();
+    for (CatalogueRow& row : rows.value()) {
+      if (!table.index_.emplace(LowerAscii(row.key), table.rows_.size()).second) {
+        return Error{"catalogue key stored twice (letter case ignored): " + row.key,
+                     std::string(source.name),
+                     -1,
+                     {}};
+      }
+      table.rows_.push_back(std::move(row));
     }
   }
-  table.rows_ = std::move(rows);
   return table;
 }
 
@@ -44,17 +48,11 @@ std::string MessageCatalogue::Table::Text(std::string_view key, int language) co
   return text.empty() ? row->texts[kLanguageDeutsch - 1] : text;
 }
 
-Result<MessageCatalogue> MessageCatalogue::Load(std::string_view messages,
-                                                std::string_view windows) {
-  constexpr std::string_view kMessagesName = "messages.kvtcat";
-  constexpr std::string_view kWindowsName = "windows.kvtcat";
-  auto message_rows = ParseCatalogue(messages, kMessagesName);
-  if (!message_rows) return message_rows.error();
-  auto window_rows = ParseCatalogue(windows, kWindowsName);
-  if (!window_rows) return window_rows.error();
-  auto message_table = Table::Build(std::move(message_rows).value(), kMessagesName);
+Result<MessageCatalogue> MessageCatalogue::Load(std::span<const CatalogueSource> messages,
+                                                std::span<const CatalogueSource> windows) {
+  auto message_table = Table::Build(messages);
   if (!message_table) return message_table.error();
-  auto window_table = Table::Build(std::move(window_rows).value(), kWindowsName);
+  auto window_table = Table::Build(windows);
   if (!window_table) return window_table.error();
   MessageCatalogue catalogue;
   catalogue.messages_ = std::move(message_table).value();
@@ -62,8 +60,17 @@ Result<MessageCatalogue> MessageCatalogue::Load(std::string_view messages,
   return catalogue;
 }
 
+Result<MessageCatalogue> MessageCatalogue::Load(std::string_view messages,
+                                                std::string_view windows) {
+  const CatalogueSource message_file{"messages.kvtcat", messages};
+  const CatalogueSource window_file{"windows.kvtcat", windows};
+  return Load(std::span(&message_file, 1), std::span(&window_file, 1));
+}
+
 Result<MessageCatalogue> MessageCatalogue::LoadBuiltIn() {
-  return Load(EmbeddedMessages(), EmbeddedWindowEntries());
+  const std::vector<CatalogueSource> message_files = EmbeddedMessageFiles();
+  const CatalogueSource window_file = EmbeddedWindowFile();
+  return Load(message_files, std::span(&window_file, 1));
 }
 
 std::string MessageCatalogue::Text(std::string_view key, int language) const {

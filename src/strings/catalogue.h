@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +21,12 @@ struct CatalogueRow {
   std::array<std::string, kLanguageCount> texts;
 };
 
+// One stored data file: its name (used in errors) and its bytes.
+struct CatalogueSource {
+  std::string_view name;
+  std::string_view data;
+};
+
 // Parses the stored form: per row the key and six texts, each ended by the
 // byte 0x01, the row ended by CR LF; 0x19 0x1A inside a text is a line break.
 // `name` names the data in errors. A malformed row gives an error naming the
@@ -28,8 +35,12 @@ Result<std::vector<CatalogueRow>> ParseCatalogue(std::string_view data, std::str
 
 class MessageCatalogue {
  public:
-  // Builds the catalogue from the stored message rows and window entries.
-  // Fails on a malformed row or a key stored twice (letter case ignored).
+  // Builds the catalogue from stored message rows (in one or more files) and
+  // window entries. Fails on a malformed row or on a key stored twice, in one
+  // file or in two (letter case ignored).
+  static Result<MessageCatalogue> Load(std::span<const CatalogueSource> messages,
+                                       std::span<const CatalogueSource> windows);
+  // The same for one file of each, named "messages.kvtcat" and "windows.kvtcat".
   static Result<MessageCatalogue> Load(std::string_view messages, std::string_view windows);
   // The catalogue built into the program.
   static Result<MessageCatalogue> LoadBuiltIn();
@@ -53,8 +64,9 @@ class MessageCatalogue {
   // Rows with a lookup that ignores letter case in keys.
   class Table {
    public:
-    // Fails when a key is stored twice; `name` names the data in that error.
-    static Result<Table> Build(std::vector<CatalogueRow> rows, std::string_view name);
+    // Parses the sources into one table. Fails on a malformed row or a key
+    // stored twice; the error names the file.
+    static Result<Table> Build(std::span<const CatalogueSource> sources);
     const CatalogueRow* Find(std::string_view key) const;
     std::string Text(std::string_view key, int language) const;
     const std::vector<CatalogueRow>& rows() const { return rows_; }

@@ -1,12 +1,16 @@
 // The catalogue data built into the program, generated from the *.kvtcat
-// files at build time. Empty when a file was absent.
+// files at build time. A file that was absent gives empty data.
 #pragma once
 
-#include <string_view>
+#include <vector>
+
+#include "strings/catalogue.h"
 
 namespace kvt {
 
-std::string_view EmbeddedMessages();
-std::string_view EmbeddedWindowEntries();
+// The files of message rows, messages.kvtcat first.
+std::vector<CatalogueSource> EmbeddedMessageFiles();
+// The file of window entries.
+CatalogueSource EmbeddedWindowFile();
 
 }  // namespace kvt

@@ -91,6 +91,30 @@ TEST(MessageCatalogue, KeyStoredTwiceInAnyCaseIsRejected) {
   EXPECT_TRUE(MessageCatalogue::Load(kGoodRow, kGoodRow).ok());
 }
 
+TEST(MessageCatalogue, FurtherMessageFilesAddRowsAndFaultsNameTheirFile) {
+  const std::string more = "strSMore\x01m\x01m\x01\x01\x01\x01\x01\r\n"s;
+  const CatalogueSource windows[] = {{"windows.kvtcat", ""}};
+  const CatalogueSource sound[] = {{"messages.kvtcat", kGoodRow}, {"more.kvtcat", more}};
+  auto loaded = MessageCatalogue::Load(sound, windows);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().Message();
+  EXPECT_EQ(loaded->Text("strSGood", kLanguageEnglish), "g");
+  EXPECT_EQ(loaded->Text("strSMore", kLanguageFrancaise), "m");
+
+  const CatalogueSource twice[] = {{"messages.kvtcat", kGoodRow}, {"more.kvtcat", kGoodRow}};
+  auto duplicate = MessageCatalogue::Load(twice, windows);
+  ASSERT_FALSE(duplicate.ok());
+  EXPECT_EQ(duplicate.error().path, "more.kvtcat");
+
+  // A file without its last CR LF must not run into the next one.
+  const std::string cut = kGoodRow.substr(0, kGoodRow.size() - 2);
+  const CatalogueSource unended[] = {{"messages.kvtcat", cut}, {"more.kvtcat", more}};
+  auto merged = MessageCatalogue::Load(unended, windows);
+  ASSERT_FALSE(merged.ok());
+  EXPECT_EQ(merged.error().path, "messages.kvtcat");
+  EXPECT_NE(merged.error().what.find("row 1 (strSGood): row not ended by CR LF"), std::string::npos)
+      << merged.error().what;
+}
+
 TEST(MessageCatalogue, MalformedWindowEntryFailsTheLoad) {
   auto loaded = MessageCatalogue::Load(kGoodRow, "TForm.Caption\x01x\x01\r\n"s);
   ASSERT_FALSE(loaded.ok());
