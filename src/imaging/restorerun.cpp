@@ -1,0 +1,153 @@
+#include "imaging/restorerun.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "disk/globaltypes.h"
+#include "imaging/imagereader.h"
+#include "imaging/imageverify.h"
+#include "strings/formattext.h"
+
+namespace kvt {
+namespace {
+
+// The place of the restore's warning line, before the sector number.
+constexpr char kPlace[] = " @:";
+
+// Opens the image and checks what can be checked without reading its
+// blocks. Shows why when it cannot be used; nothing has been opened for
+// writing yet.
+Result<ImageReader> OpenCheckedImage(IStorage& storage, IRunHost& host, const DeviceRunTexts& texts,
+                                     const std::string& path) {
+  Result<ImageReader> reader = ImageReader::Open(storage, path);
+  Error fault;
+  if (reader && !reader->Raw()) {
+    Result<ImageCheck> check = VerifyImage(storage, path, VerifyDepth::Index);
+    if (check) return reader;
+    fault = check.error();
+  } else if (reader) {
+    return reader;
+  } else {
+    fault = reader.error();
+  }
+  // An error without an offset is the file itself failing to open.
+  if (fault.offset < 0) {
+    host.ShowError(texts.ErrorTitle, texts.CannotOpenFile);
+    return fault;
+  }
+  fault.what = FormatText(texts.ImageRefused, fault.Message());
+  host.Log(fault.what);
+  host.ShowError(texts.ErrorTitle, fault.what);
+  return fault;
+}
+
+// The block loop and what it met.
+class BlockRestore {
+ public:
+  BlockRestore(IRunHost& host, const DeviceRunTexts& texts, const RestoreOptions& options,
+               ImageReader& image, IHandle& device)
+      : host_(host), texts_(texts), o_(options), image_(image), device_(device) {}
+
+  // Writes block after block until the image is done or a stop is
+  // requested. False when positioning failed or the image turned out to be
+  // damaged; the failure is reported and its text kept in `abortText`.
+  bool Run();
+
+  FailureSummary& Summary() { return summary_; }
+  const std::string& AbortText() const { return abortText_; }
+
+ private:
+  bool Abort(std::string text);
+  void WriteBlock(std::span<const uint8_t> block, int64_t sector);
+
+  IRunHost& host_;
+  const DeviceRunTexts& texts_;
+  const RestoreOptions& o_;
+  ImageReader& image_;
+  IHandle& device_;
+  FailureSummary summary_;
+  std::string abortText_;
+};
+
+bool BlockRestore::Run() {
+  const int64_t total = image_.TotalSectors();
+  while (!host_.StopRequested() && !image_.AtEnd()) {
+    const int64_t sector = image_.SectorsDone();
+    const int64_t deviceSector = o_.TargetStart + sector;
+    if (!device_.Seek(deviceSector * SectorSize)) {
+      abortText_ =
+          ReportSeekFailure(host_, texts_, o_.TargetPath, deviceSector, device_.LastError());
+      return false;
+    }
+    Result<std::span<const uint8_t>> block = image_.NextBlock();
+    if (!block) return Abort(FormatText(texts_.ImageAborted, block.error().Message()));
+    WriteBlock(*block, sector);
+    if (image_.AtEnd()) break;
+    ShowProgress(host_, image_.SectorsDone(), total);
+    host_.PumpEvents();
+  }
+  return true;
+}
+
+bool BlockRestore::Abort(std::string text) {
+  host_.Log(text);
+  host_.ShowError(texts_.ErrorTitle, text);
+  abortText_ = std::move(text);
+  return false;
+}
+
+void BlockRestore::WriteBlock(std::span<const uint8_t> block, int64_t sector) {
+  const int64_t length = static_cast<int64_t>(block.size());
+  const int64_t written = device_.Write(block.data(), length);
+  if (written >= length) return;
+  // Whole sectors that reached the device count as written; the line names
+  // the first one that did not, counted from the start of the image.
+  const int64_t writtenSectors = std::max<int64_t>(written, 0) / SectorSize;
+  const int64_t firstFailed = sector + writtenSectors;
+  host_.Log(BadSectorLine(texts_, kPlace, firstFailed));
+  summary_.Unwritten.Add(firstFailed, length / SectorSize - writtenSectors);
+}
+
+}  // namespace
+
+RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& texts,
+                     const RestoreOptions& options) {
+  if (!ConfirmOverwrite(host, texts, options.TargetDescription)) {
+    return {RunOutcome::Refused, {}};
+  }
+  Result<ImageReader> image = OpenCheckedImage(storage, host, texts, options.ImageFileName);
+  if (!image) return {RunOutcome::Refused, image.error().Message()};
+  const int64_t total = image->TotalSectors();
+  // Checked before the device is opened, so a refused target is never
+  // opened for writing at all.
+  if (!CheckTargetSize(host, texts, options.TargetEnd - options.TargetStart, total)) {
+    return {RunOutcome::Refused, texts.TooSmall};
+  }
+  auto device =
+      storage.Open(options.TargetPath, {Access::ReadWrite, Disposition::OpenExisting,
+                                        options.TargetStart, options.TargetStart + total});
+  if (!device) {
+    host.ShowSystemError(device.error().Message());
+    host.EnableControl(RunControl::Start, true);
+    return {RunOutcome::Failed, device.error().Message()};
+  }
+
+  host.EnableControl(RunControl::Start, false);
+  host.Log(texts.Starting);
+  BlockRestore restore(host, texts, options, *image, **device);
+  const bool completedLoop = restore.Run();
+  SyncTarget(**device, texts, options.TargetPath, restore.Summary());
+  device->reset();
+  host.EnableControl(RunControl::Start, true);
+
+  const std::string failures = ReportFailures(host, texts, restore.Summary());
+  if (!completedLoop || !failures.empty()) {
+    std::string message = restore.AbortText();
+    if (!failures.empty()) message += (message.empty() ? "" : "\n") + failures;
+    return {RunOutcome::Failed, message};
+  }
+  host.CloseDialog();
+  return {image->AtEnd() ? RunOutcome::Done : RunOutcome::Stopped, {}};
+}
+
+}  // namespace kvt

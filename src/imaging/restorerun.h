@@ -1,0 +1,31 @@
+// The restore run: writes the sectors an image file holds (compressed or
+// raw) onto a sector range of a device. Image sector i goes to device
+// sector TargetStart + i; nothing inside the data is adjusted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "imaging/devicerun.h"
+#include "imaging/runhost.h"
+#include "platform/storage.h"
+
+namespace kvt {
+
+struct RestoreOptions {
+  std::string TargetPath;   // device opened for writing
+  int64_t TargetStart = 0;  // 512-byte sectors, end exclusive
+  int64_t TargetEnd = 0;
+  std::string ImageFileName;
+  std::string TargetDescription;  // names the target in the overwrite question
+};
+
+// Runs the restore with the dialog's values. A damaged image is refused
+// before the device is opened when its header, partition start list or
+// index table shows it; damage met later ends the run with the offset
+// named. The dialog is closed only when the run completed or was stopped
+// without any failure; otherwise it stays open so its log can be read.
+RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& texts,
+                     const RestoreOptions& options);
+
+}  // namespace kvt
