@@ -126,14 +126,17 @@ Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, Veri
                    .HasIndex = false,
                    .Virtual = false,
                    .TrailingBytes = 0};
-  if (Status st = CheckIndexFields(h, check.FileSize, path); !st) return st.error();
-  check.HasIndex = h.IndexSize != 0;
+  // An index whose fields are wrong is reported after the blocks, so that a
+  // truncated file is reported where its blocks end.
+  Status indexFields = CheckIndexFields(h, check.FileSize, path);
   const int64_t entries = h.IndexSize / 8;
+  check.HasIndex = indexFields.ok() && h.IndexSize != 0;
   check.Virtual = check.HasIndex && h.StoredSectors == 0 && entries > 1;
   if (check.HasIndex && !check.Virtual && entries != check.Blocks + 1) {
-    return ImageFault("index table has " + std::to_string(entries) + " entries for " +
-                          std::to_string(check.Blocks) + " blocks",
-                      path, kIndexSizeField);
+    indexFields = ImageFault("index table has " + std::to_string(entries) + " entries for " +
+                                 std::to_string(check.Blocks) + " blocks",
+                             path, kIndexSizeField);
+    check.HasIndex = false;
   }
 
   std::unique_ptr<IHandle> indexFile;
@@ -152,19 +155,10 @@ Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, Veri
     if (Status st = CheckVirtualIndex(*cursor, entries, check.DataEnd, path); !st) {
       return st.error();
     }
-  } else if (depth == VerifyDepth::Index && check.HasIndex) {
-    // The index alone: plausible steps from the first block to the table.
-    int64_t last = 0;
-    if (Status st = CheckVirtualIndex(*cursor, entries, check.DataEnd, path, &last); !st) {
-      return st.error();
-    }
-    if (last != h.IndexOffset) {
-      return EntryMismatch(path, h.IndexOffset + h.IndexSize - 8, last, h.IndexOffset).error();
-    }
-    check.DataEnd = last;
   } else {
     if (Status st = WalkBlocks(reader, cursor.get(), depth); !st) return st.error();
     check.DataEnd = reader.Offset();
+    if (!indexFields) return indexFields.error();
     if (check.HasIndex && h.IndexOffset != check.DataEnd) {
       return ImageFault("index table does not begin after the last block (offset " +
                             std::to_string(check.DataEnd) + ")",

@@ -3,12 +3,14 @@
 // independent of the writer.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "imaging/imagereader.h"
 #include "imaging/kvttypes.h"
 #include "platform/fake/fake_storage.h"
 
@@ -95,6 +97,23 @@ inline std::vector<std::vector<uint8_t>> SourceStreams(int64_t first, int64_t se
 
 inline int64_t LE64At(const std::vector<uint8_t>& bytes, int64_t offset) {
   return GetLE64(bytes.data() + offset);
+}
+
+// Reads the whole image at path back and checks it holds exactly the source
+// sectors [first, first + sectors).
+inline void ExpectRestores(IStorage& storage, const std::string& path, int64_t first,
+                           int64_t sectors) {
+  Result<ImageReader> reader = ImageReader::Open(storage, path);
+  ASSERT_TRUE(reader.ok()) << reader.error().Message();
+  ASSERT_EQ(reader->TotalSectors(), sectors);
+  while (!reader->AtEnd()) {
+    const int64_t at = reader->SectorsDone();
+    Result<std::span<const uint8_t>> block = reader->NextBlock();
+    ASSERT_TRUE(block.ok()) << block.error().Message();
+    ASSERT_EQ(std::vector<uint8_t>(block->begin(), block->end()),
+              SourceSectors(first + at, static_cast<int64_t>(block->size()) / 512))
+        << "block at sector " << at;
+  }
 }
 
 }  // namespace kvt::test

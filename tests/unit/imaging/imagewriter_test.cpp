@@ -13,6 +13,7 @@
 namespace kvt {
 namespace {
 
+using test::ExpectRestores;
 using test::LE64At;
 using test::SourceSectors;
 
@@ -44,22 +45,6 @@ std::vector<uint8_t> WriteImage(fake::FakeStorage& storage, const TKVTHeader& he
   Status st = writer->Finish();
   EXPECT_TRUE(st.ok()) << st.error().Message();
   return *storage.FileBytes(kPath);
-}
-
-// Reads the whole image back and checks it holds exactly the source
-// sectors [first, first + sectors).
-void ExpectRestores(fake::FakeStorage& storage, int64_t first, int64_t sectors) {
-  Result<ImageReader> reader = ImageReader::Open(storage, kPath);
-  ASSERT_TRUE(reader.ok()) << reader.error().Message();
-  ASSERT_EQ(reader->TotalSectors(), sectors);
-  while (!reader->AtEnd()) {
-    const int64_t at = reader->SectorsDone();
-    Result<std::span<const uint8_t>> block = reader->NextBlock();
-    ASSERT_TRUE(block.ok()) << block.error().Message();
-    ASSERT_EQ(std::vector<uint8_t>(block->begin(), block->end()),
-              SourceSectors(first + at, static_cast<int64_t>(block->size()) / 512))
-        << "block at sector " << at;
-  }
 }
 
 TEST(ImageWriter, HundredMebibytePartitionHeaderByteForByte) {
@@ -172,7 +157,7 @@ TEST(ImageWriter, VirtualModeWritesOnlyHeaderListAndTheWouldBeIndex) {
   Result<ImageCheck> check = VerifyImage(storage, kPath, VerifyDepth::Inflate);
   ASSERT_TRUE(check.ok()) << check.error().Message();
   EXPECT_TRUE(check->Virtual);
-  ExpectRestores(storage, 2048, 0);
+  ExpectRestores(storage, kPath, 2048, 0);
 }
 
 TEST(ImageWriter, RawFormIsTheDataAloneAndVirtualRawLeavesAnEmptyFile) {
@@ -194,7 +179,7 @@ TEST(ImageWriter, ReplacesAnExistingFile) {
   fake::FakeStorage storage;
   storage.AddFile(kPath, std::vector<uint8_t>(100000, 0x55));
   WriteImage(storage, test::PartitionHeader(0, 1), 1, {});
-  ExpectRestores(storage, 0, 1);
+  ExpectRestores(storage, kPath, 0, 1);
   EXPECT_LT(storage.FileBytes(kPath)->size(), 1000u);
 }
 
@@ -281,7 +266,7 @@ TEST_P(ImageWriterFault, FinishedFileCountsOnlyTheBlocksThatReachedIt) {
   if (c.failWriteCall != 8) {
     EXPECT_EQ(LE64At(file, 28), c.storedSectors);
     EXPECT_EQ(LE64At(file, 48) != 0, c.indexOnFile);
-    ExpectRestores(storage, 2048, c.storedSectors);
+    ExpectRestores(storage, kPath, 2048, c.storedSectors);
     Result<ImageCheck> check = VerifyImage(storage, kPath, VerifyDepth::Inflate);
     EXPECT_TRUE(check.ok()) << check.error().Message();
   } else {
