@@ -1,0 +1,204 @@
+#include "cli/terminalhost.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "disk/globaltypes.h"
+#include "strings/formattext.h"
+
+namespace kvt::cli {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  const char* blanks = " \t\r\n";
+  const size_t first = s.find_first_not_of(blanks);
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+// How often the progress line is redrawn at most.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
+
+}  // namespace
+
+std::string WithoutAccessKey(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    // A bracketed key after the text, as in Japanese captions: "(&Y)".
+    if (text.compare(i, 2, "(&") == 0 && i + 3 < text.size() && text[i + 3] == ')') {
+      i += 3;
+      continue;
+    }
+    if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&') continue;
+    if (text[i] == '&') ++i;  // "&&" stands for one '&'
+    out += text[i];
+  }
+  return out;
+}
+
+namespace {
+
+// The ASCII letter marked as access key in a caption ("&Yes" -> 'y'), or 0.
+char AccessKey(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    const auto key = static_cast<unsigned char>(text[i + 1]);
+    return key < 0x80 && std::isalpha(key) ? static_cast<char>(std::tolower(key)) : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool IsYesAnswer(const std::string& answer, const std::string& yesText) {
+  const std::string a = Lower(Trim(answer));
+  if (a.empty()) return false;
+  if (a == "y" || a == "yes") return true;
+  const std::string yes = Lower(WithoutAccessKey(yesText));
+  if (!yes.empty() && a == yes) return true;
+  if (a.size() != 1) return false;
+  const char key = AccessKey(yesText);
+  // The first letter counts when it is a plain ASCII letter (captions
+  // without a key, like "Ja").
+  const auto first = yes.empty() ? 0 : static_cast<unsigned char>(yes[0]);
+  return (key != 0 && a[0] == key) || (first < 0x80 && std::isalpha(first) && a[0] == yes[0]);
+}
+
+std::string DurationText(int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  return text;
+}
+
+std::string ProgressLine(const HostTexts& texts, int percent, int64_t bytesDone,
+                         double elapsedSeconds) {
+  const double seconds = elapsedSeconds > 0.001 ? elapsedSeconds : 0.001;
+  const auto rate = static_cast<int64_t>(static_cast<double>(bytesDone) / seconds);
+  std::string left = "-:--:--";
+  if (percent > 0 && percent < 100) {
+    left = DurationText(static_cast<int64_t>(elapsedSeconds * (100 - percent) / percent));
+  } else if (percent >= 100) {
+    left = DurationText(0);
+  }
+  return FormatText(texts.progress, std::to_string(percent), SizeText(rate, texts.decimalSeparator),
+                    left);
+}
+
+TerminalHost::TerminalHost(HostTexts texts, HostStreams streams,
+                           const volatile std::sig_atomic_t& stopFlag, bool answerYes, int retries)
+    : texts_(std::move(texts)),
+      streams_(streams),
+      stopFlag_(stopFlag),
+      answerYes_(answerYes),
+      retries_(retries) {}
+
+TerminalHost::~TerminalHost() {
+  if (progressShown_) std::fputs("\n", streams_.err);
+}
+
+void TerminalHost::ClearProgress() {
+  if (!progressShown_) return;
+  std::fputs("\r\033[K", streams_.err);
+  std::fflush(streams_.err);
+  progressShown_ = false;
+}
+
+void TerminalHost::Log(const std::string& line) {
+  log_.push_back(line);
+  ClearProgress();
+  std::fprintf(streams_.out, "%s\n", line.c_str());
+  std::fflush(streams_.out);
+}
+
+std::string TerminalHost::LogText() const {
+  std::string text;
+  for (size_t i = 0; i < log_.size(); ++i) text += (i ? "\n" : "") + log_[i];
+  return text;
+}
+
+void TerminalHost::AppendMainMemo(const std::string& line) {
+  ClearProgress();
+  std::fprintf(streams_.out, "%s\n", line.c_str());
+  std::fflush(streams_.out);
+}
+
+int64_t TerminalHost::BytesDone() const {
+  if (bytesRemaining_ >= 0 && totalBytes_ >= bytesRemaining_) return totalBytes_ - bytesRemaining_;
+  return totalBytes_ / 100 * percent_;
+}
+
+void TerminalHost::SetProgress(int percent) {
+  percent_ = percent;
+  DrawProgress(false);
+}
+
+void TerminalHost::SetBytesRemaining(const std::string& text) {
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  if (end != text.c_str() && value >= 0) bytesRemaining_ = value;
+}
+
+void TerminalHost::DrawProgress(bool force) {
+  if (!streams_.errTerminal) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!force && progressShown_ && now - lastDraw_ < kRedrawInterval) return;
+  lastDraw_ = now;
+  const double elapsed = std::chrono::duration<double>(now - started_).count();
+  std::fprintf(streams_.err, "\r\033[K%s",
+               ProgressLine(texts_, percent_, BytesDone(), elapsed).c_str());
+  std::fflush(streams_.err);
+  progressShown_ = true;
+}
+
+void TerminalHost::PumpEvents() {
+  if (stopFlag_ != 0 && !stopNoted_) {
+    stopNoted_ = true;
+    ClearProgress();
+    std::fprintf(streams_.err, "%s\n", texts_.stopping.c_str());
+    std::fflush(streams_.err);
+  }
+}
+
+bool TerminalHost::AskYesNo(const std::string& text) {
+  ClearProgress();
+  const std::string yes = WithoutAccessKey(texts_.yes);
+  const std::string no = WithoutAccessKey(texts_.no);
+  std::fprintf(streams_.err, "%s [%s/%s] ", text.c_str(), yes.c_str(), no.c_str());
+  if (answerYes_) {
+    std::fprintf(streams_.err, "%s\n", yes.c_str());
+    return true;
+  }
+  if (!streams_.inTerminal) {
+    std::fprintf(streams_.err, "%s\n%s\n", no.c_str(), texts_.noTerminal.c_str());
+    return false;
+  }
+  std::fflush(streams_.err);
+  char line[256];
+  if (std::fgets(line, sizeof line, streams_.in) == nullptr) {
+    std::fputs("\n", streams_.err);
+    return false;  // end of input or Ctrl-C while waiting
+  }
+  return IsYesAnswer(line, texts_.yes);
+}
+
+void TerminalHost::ShowError(const std::string& title, const std::string& text) {
+  ClearProgress();
+  std::fprintf(streams_.err, "%s: %s\n", title.c_str(), text.c_str());
+  std::fflush(streams_.err);
+}
+
+void TerminalHost::ShowSystemError(const std::string& text) { ShowError(texts_.appTitle, text); }
+
+}  // namespace kvt::cli
