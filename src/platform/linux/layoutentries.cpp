@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <string_view>
 
 #include "platform/linux/gpttypes.h"
 
@@ -24,10 +25,13 @@ PARTITION_INFORMATION ToLayoutEntry(const RawPartition& raw) {
 }
 
 uint32_t ParseDiskSignature(const std::string& tableType, const std::string& id) {
-  if (tableType != "dos" || id.size() < 3 || id.compare(0, 2, "0x") != 0) return 0;
+  if (tableType != "dos") return 0;
+  std::string_view digits = id;
+  if (digits.starts_with("0x")) digits.remove_prefix(2);
+  if (digits.empty() || digits.size() > 8) return 0;
   uint32_t value = 0;
-  const char* last = id.data() + id.size();
-  auto [ptr, ec] = std::from_chars(id.data() + 2, last, value, 16);
+  const char* last = digits.data() + digits.size();
+  auto [ptr, ec] = std::from_chars(digits.data(), last, value, 16);
   if (ec != std::errc() || ptr != last) return 0;
   return value;
 }

@@ -28,7 +28,8 @@ struct RawPartition {
 PARTITION_INFORMATION ToLayoutEntry(const RawPartition& raw);
 
 // The disk signature of a table from libblkid's table id: the MBR's
-// "0x1234abcd" as a number, 0 for GPT or an id that does not parse.
+// "1234abcd" (or "0x1234abcd") as a number, 0 for GPT or an id that does
+// not parse.
 uint32_t ParseDiskSignature(const std::string& tableType, const std::string& id);
 
 // Writes count, signature and the entries into out, leaving entries past

@@ -33,9 +33,6 @@ HandleResult MakeHandle(UniqueFd fd, std::vector<UniqueFd> claims, OpenedTarget 
 
 // A fresh or emptied regular file, locked against a second writer.
 HandleResult CreateNewFile(const std::string& path) {
-  if (ParseDevicePath(path).kind != PathKind::Plain) {
-    return Failure("cannot create a file on a device path", path, EINVAL);
-  }
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
   if (!fd.valid()) return Failure("cannot create", path, errno);
   struct stat st {};
@@ -110,6 +107,10 @@ HandleResult OpenBlockForWriting(const DeviceDirs& dirs, OpenedTarget t, const O
 }  // namespace
 
 HandleResult LinuxStorage::Open(const std::string& path, const OpenRequest& request) {
+  if (request.disposition == Disposition::CreateAlways &&
+      ParseDevicePath(path).kind != PathKind::Plain) {
+    return Failure("cannot create a file on a device path", path, EINVAL);
+  }
   Result<std::string> resolved = Resolve(path);
   if (!resolved) return resolved.error();
   const std::string& node = *resolved;
