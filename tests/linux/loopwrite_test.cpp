@@ -1,0 +1,162 @@
+// Reading and writing loop devices through handles, and the exclusive
+// claims that keep writes out of mounted partitions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "loopdisk.h"
+#include "platform/linux/linuxstorage.h"
+
+namespace kvt::linuxp {
+namespace {
+
+using kvt::test::RequireLoopDisk;
+
+// 64 MiB: partition 1 at 2048 (10 MiB), partition 2 at 22528 (10 MiB).
+constexpr const char* kScript =
+    "label: dos\n"
+    "start=2048, size=20480, type=83\n"
+    "start=22528, size=20480, type=83\n";
+constexpr int64_t kDiskBytes = 64 << 20;
+constexpr int64_t kP1 = 2048, kP2 = 22528, kPartSectors = 20480;
+
+Result<std::unique_ptr<IHandle>> OpenForWriting(LinuxStorage& storage, const std::string& path,
+                                                int64_t start, int64_t end) {
+  OpenRequest req;
+  req.access = Access::ReadWrite;
+  req.WriteStart = start;
+  req.WriteEnd = end;
+  return storage.Open(path, req);
+}
+
+std::vector<char> Pattern(size_t n, char seed) {
+  std::vector<char> bytes(n);
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(seed + i % 97);
+  return bytes;
+}
+
+std::vector<char> ReadAt(IHandle& h, int64_t offset, size_t n) {
+  std::vector<char> bytes(n);
+  EXPECT_TRUE(h.Seek(offset));
+  EXPECT_EQ(h.Read(bytes.data(), static_cast<int64_t>(n)), static_cast<int64_t>(n));
+  return bytes;
+}
+
+TEST(LoopWrite, WritesThroughAPartitionAppearOnTheDisk) {
+  auto disk = RequireLoopDisk(kDiskBytes, kScript);
+  if (!disk) return;
+  LinuxStorage storage;
+  std::vector<char> data = Pattern(70000, 'a');  // not a whole number of sectors
+  {
+    auto part = OpenForWriting(storage, disk->Partition(2), 0, 0);
+    ASSERT_TRUE(part.ok()) << part.error().Message();
+    ASSERT_TRUE(part.value()->Seek(4096));
+    EXPECT_EQ(part.value()->Write(data.data(), 70000), 70000);
+    EXPECT_EQ(part.value()->LastError().code, 0);
+    EXPECT_EQ(part.value()->Position(), 4096 + 70000);
+    EXPECT_TRUE(part.value()->Sync());
+  }
+  auto whole = storage.Open(disk->device(), OpenRequest{});
+  ASSERT_TRUE(whole.ok()) << whole.error().Message();
+  EXPECT_EQ(ReadAt(*whole.value(), kP2 * 512 + 4096, data.size()), data);
+
+  // The uncached path reads the same bytes in whole logical sectors.
+  IHandle& h = *whole.value();
+  ASSERT_EQ(h.UncachedUnit(), 512);
+  std::vector<char> direct(8192);
+  EXPECT_EQ(h.ReadUncached(kP2 * 512 + 4096, direct.data(), 8192), 8192);
+  EXPECT_EQ(0, std::memcmp(direct.data(), data.data(), 8192));
+  EXPECT_EQ(h.ReadUncached(kP2 * 512 + 4000, direct.data(), 512), 0);
+  EXPECT_EQ(h.LastError().code, EINVAL);
+  // At the end of the device: what is there, no error.
+  EXPECT_EQ(h.ReadUncached(kDiskBytes - 512, direct.data(), 1024), 512);
+  EXPECT_EQ(h.LastError().code, 0);
+}
+
+TEST(LoopWrite, WholeDiskClaimStillWritesThroughItsOwnDescriptor) {
+  auto disk = RequireLoopDisk(kDiskBytes, kScript);
+  if (!disk) return;
+  LinuxStorage storage;
+  std::vector<char> data = Pattern(65536, 'k');
+  auto whole = OpenForWriting(storage, disk->device(), 0, 0);
+  ASSERT_TRUE(whole.ok()) << whole.error().Message();
+  ASSERT_TRUE(whole.value()->Seek(kP1 * 512));
+  EXPECT_EQ(whole.value()->Write(data.data(), 65536), 65536);
+  EXPECT_TRUE(whole.value()->Sync());
+  EXPECT_EQ(ReadAt(*whole.value(), kP1 * 512, data.size()), data);
+
+  // While the disk is claimed its partitions cannot be claimed.
+  auto part = OpenForWriting(storage, disk->Partition(1), 0, 0);
+  ASSERT_FALSE(part.ok());
+  EXPECT_EQ(part.error().sys.code, EBUSY);
+  whole.value().reset();
+  EXPECT_TRUE(OpenForWriting(storage, disk->Partition(1), 0, 0).ok());
+}
+
+TEST(LoopWrite, MountedPartitionRefusesOverlappingWrites) {
+  auto disk = RequireLoopDisk(kDiskBytes, kScript);
+  if (!disk) return;
+  std::string why;
+  ASSERT_TRUE(disk->MakeFilesystem(1, "ext4", &why)) << why;
+  if (disk->Mount(1, &why).empty()) {
+    kvt::test::Unavailable("cannot mount ext4: " + why);
+    return;
+  }
+  LinuxStorage storage;
+  const std::string p1 = disk->Partition(1);
+  struct Case {
+    std::string path;
+    int64_t start, end;
+    bool allowed;
+  } cases[] = {
+      {disk->device(), 0, 0, false},                    // whole disk
+      {disk->device(), 0, kDiskBytes / 512, false},     // whole disk by range
+      {disk->device(), kP1 + 100, kP1 + 200, false},    // inside partition 1
+      {disk->device(), kP2 - 1, kP2 + 1, false},        // last sector of p1 and first of p2
+      {p1, 0, 0, false},                                // the partition node itself
+      {disk->device(), kP2, kP2 + kPartSectors, true},  // partition 2 only
+      {disk->Partition(2), 0, 0, true},                 // its node
+      {disk->device(), 0, kP1, true},                   // the gap before partition 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.start) + ".." + std::to_string(c.end));
+    auto h = OpenForWriting(storage, c.path, c.start, c.end);
+    EXPECT_EQ(h.ok(), c.allowed) << (h.ok() ? "" : h.error().Message());
+    if (h.ok() || c.allowed) continue;
+    EXPECT_EQ(h.error().sys.code, EBUSY);
+    EXPECT_EQ(h.error().path, p1) << h.error().Message();
+    EXPECT_NE(h.error().Message().find("mounted or in use"), std::string::npos);
+  }
+
+  // Reading a mounted partition stays possible.
+  auto reader = storage.Open(p1, OpenRequest{});
+  EXPECT_TRUE(reader.ok());
+
+  // A claim is held until its handle goes: a second writer of partition 2
+  // is refused meanwhile.
+  auto first = OpenForWriting(storage, disk->device(), kP2, kP2 + 8);
+  ASSERT_TRUE(first.ok()) << first.error().Message();
+  auto second = OpenForWriting(storage, disk->Partition(2), 0, 0);
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.error().path, disk->Partition(2));
+  first.value().reset();
+  EXPECT_TRUE(OpenForWriting(storage, disk->Partition(2), 0, 0).ok());
+
+  ASSERT_TRUE(disk->Unmount(1, &why)) << why;
+  EXPECT_TRUE(OpenForWriting(storage, disk->device(), 0, 0).ok());
+}
+
+TEST(LoopWrite, InvalidWriteRangesAreRefused) {
+  auto disk = RequireLoopDisk(kDiskBytes, kScript);
+  if (!disk) return;
+  LinuxStorage storage;
+  for (auto [start, end] : {std::pair<int64_t, int64_t>{-1, 10}, {10, 5}, {0, -3}}) {
+    auto h = OpenForWriting(storage, disk->device(), start, end);
+    ASSERT_FALSE(h.ok()) << start << ".." << end;
+    EXPECT_EQ(h.error().sys.code, EINVAL);
+  }
+}
+
+}  // namespace
+}  // namespace kvt::linuxp
