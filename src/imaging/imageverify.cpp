@@ -155,6 +155,16 @@ Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, Veri
     if (Status st = CheckVirtualIndex(*cursor, entries, check.DataEnd, path); !st) {
       return st.error();
     }
+  } else if (depth == VerifyDepth::Index && check.HasIndex) {
+    // The index alone: plausible steps from the first block to the table.
+    int64_t last = 0;
+    if (Status st = CheckVirtualIndex(*cursor, entries, check.DataEnd, path, &last); !st) {
+      return st.error();
+    }
+    if (last != h.IndexOffset) {
+      return EntryMismatch(path, h.IndexOffset + h.IndexSize - 8, last, h.IndexOffset).error();
+    }
+    check.DataEnd = last;
   } else {
     if (Status st = WalkBlocks(reader, cursor.get(), depth); !st) return st.error();
     check.DataEnd = reader.Offset();
