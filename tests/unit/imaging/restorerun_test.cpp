@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"TruncatedInTheHeader", [](auto& i) { Truncate(i, 40); }, true, "offset 0"},
         DamageCase{"TruncatedInTheStartList", [](auto& i) { Truncate(i, 70); }, true, "offset 65"},
         DamageCase{"TruncatedInTheFirstBlock", [](auto& i) { Truncate(i, kBlock0 + 100); }, true,
-                   "index table runs past the end"},
+                   "offset 73"},
         DamageCase{"TruncatedInTheIndex", [](auto& i) { Truncate(i, i.size() - 1); }, true,
                    "index table runs past the end"},
         DamageCase{"TruncatedWithoutIndex",
