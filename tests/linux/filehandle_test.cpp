@@ -201,6 +201,30 @@ TEST_F(FileHandle, ImageFileWithMbrHasALayout) {
   EXPECT_EQ(layout.PartitionEntry[1].PartitionLength, (32768 - 8192) * 512);
 }
 
+TEST_F(FileHandle, LayoutOfMoreThan101PartitionsFails) {
+  if (kvt::test::RunCommand("command -v sfdisk") != 0) GTEST_SKIP() << "sfdisk is missing";
+  std::string path = dir_ + "/many.img";
+  std::string script = dir_ + "/many.sfdisk";
+  {
+    std::ofstream out(script);
+    out << "label: gpt\ntable-length: 128\n";
+    for (int i = 0; i < MaxLayoutEntries + 1; ++i) {
+      out << "start=" << 2048 + i * 1024 << ", size=1024, type=L\n";
+    }
+  }
+  ASSERT_EQ(kvt::test::RunCommand("truncate -s 64M " + path), 0);
+  std::string output;
+  ASSERT_EQ(kvt::test::RunCommand("sfdisk -q " + path + " < " + script, &output), 0) << output;
+  auto h = Open(path);
+  ASSERT_TRUE(h);
+  REDED_LAYOUT_INFORMATION layout{};
+  layout.Signature = 42;
+  EXPECT_FALSE(h->QueryLayout(layout));
+  EXPECT_EQ(h->LastError().code, EOVERFLOW);
+  EXPECT_EQ(layout.Signature, 42u);  // left as it was
+  EXPECT_EQ(layout.PartitionCount, 0u);
+}
+
 TEST_F(FileHandle, RemoveDeletesFilesOnly) {
   std::string path = MakeFile("gone.img", 10);
   EXPECT_TRUE(storage_.Exists(path));
