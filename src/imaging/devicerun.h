@@ -26,7 +26,9 @@ enum class RunOutcome {
 
 struct RunResult {
   RunOutcome Outcome = RunOutcome::Done;
-  // The text shown for a failure or refusal; empty when Done or Stopped.
+  // What went wrong, for a front end to print: the text shown, or the
+  // system's reason behind a box that shows only a fixed text. Empty when
+  // Done or Stopped, and when the user declined.
   std::string Message;
 };
 

@@ -14,31 +14,32 @@ namespace {
 // The place of the restore's warning line, before the sector number.
 constexpr char kPlace[] = " @:";
 
+// Shows why the image cannot be restored and returns it as the error's
+// text. An error without an offset is the file itself failing to open; any
+// other names the damage and where.
+Error RefuseImage(IRunHost& host, const DeviceRunTexts& texts, const Error& fault) {
+  if (fault.offset < 0) {
+    host.ShowError(texts.ErrorTitle, texts.CannotOpenFile);
+    return Error{fault.Message(), {}, -1, {}};
+  }
+  const std::string text = FormatText(texts.ImageRefused, fault.Message());
+  host.Log(text);
+  host.ShowError(texts.ErrorTitle, text);
+  return Error{text, {}, -1, {}};
+}
+
 // Opens the image and checks what can be checked without reading its
-// blocks. Shows why when it cannot be used; nothing has been opened for
-// writing yet.
+// blocks (with an index table, only the header, the start list and the
+// table are read). Nothing has been opened for writing yet.
 Result<ImageReader> OpenCheckedImage(IStorage& storage, IRunHost& host, const DeviceRunTexts& texts,
                                      const std::string& path) {
   Result<ImageReader> reader = ImageReader::Open(storage, path);
-  Error fault;
-  if (reader && !reader->Raw()) {
+  if (!reader) return RefuseImage(host, texts, reader.error());
+  if (!reader->Raw()) {
     Result<ImageCheck> check = VerifyImage(storage, path, VerifyDepth::Index);
-    if (check) return reader;
-    fault = check.error();
-  } else if (reader) {
-    return reader;
-  } else {
-    fault = reader.error();
+    if (!check) return RefuseImage(host, texts, check.error());
   }
-  // An error without an offset is the file itself failing to open.
-  if (fault.offset < 0) {
-    host.ShowError(texts.ErrorTitle, texts.CannotOpenFile);
-    return fault;
-  }
-  fault.what = FormatText(texts.ImageRefused, fault.Message());
-  host.Log(fault.what);
-  host.ShowError(texts.ErrorTitle, fault.what);
-  return fault;
+  return reader;
 }
 
 // The block loop and what it met.
@@ -116,7 +117,7 @@ RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& te
     return {RunOutcome::Refused, {}};
   }
   Result<ImageReader> image = OpenCheckedImage(storage, host, texts, options.ImageFileName);
-  if (!image) return {RunOutcome::Refused, image.error().Message()};
+  if (!image) return {RunOutcome::Refused, image.error().what};
   const int64_t total = image->TotalSectors();
   // Checked before the device is opened, so a refused target is never
   // opened for writing at all.

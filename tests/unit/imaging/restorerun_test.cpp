@@ -264,6 +264,7 @@ TEST_P(RestoreDamageTest, IsRefusedOrStopsWithTheOffset) {
   EXPECT_THAT(host.errors[0].text, HasSubstr(c.where));
   EXPECT_THAT(host.errors[0].text, HasSubstr(kImage));
   EXPECT_TRUE(LogHas(host.errors[0].text));
+  EXPECT_EQ(result.Message, host.errors[0].text);
   EXPECT_FALSE(host.closed);
   EXPECT_TRUE(host.IsEnabled(RunControl::Start));
   if (c.refused) {
