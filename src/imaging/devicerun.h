@@ -55,12 +55,11 @@ struct DeviceRunTexts {
 DeviceRunTexts LoadDeviceRunTexts(const KVTStrings& strings, const MessageCatalogue& catalogue,
                                   const LanguageDispatcher& languages);
 
-// Step 1 of both runs and their size check: asks the overwrite question
-// naming `description`; on Yes checks that `availableSectors` can hold
-// `neededSectors` and shows the too-small box when not. Returns false when
-// the run must end here (Start is left enabled).
+// The overwrite question naming the target's `description`; true for Yes.
 [[nodiscard]] bool ConfirmOverwrite(IRunHost& host, const DeviceRunTexts& texts,
                                     const std::string& description);
+// True when a range of `availableSectors` can hold `neededSectors`; else
+// shows the too-small box, enables Start and returns false.
 [[nodiscard]] bool CheckTargetSize(IRunHost& host, const DeviceRunTexts& texts,
                                    int64_t availableSectors, int64_t neededSectors);
 
