@@ -1,5 +1,7 @@
 #include "badsectordisk.h"
 
+#include "loopdisk.h"
+
 #include <fcntl.h>
 #include <linux/loop.h>
 #include <signal.h>
@@ -84,9 +86,12 @@ std::string SectorPattern(int64_t sector) {
   return out;
 }
 
-bool DevicesRequired() {
-  const char* v = std::getenv("KVT_REQUIRE_DEVICES");
-  return v != nullptr && std::strcmp(v, "1") == 0;
+std::unique_ptr<BadSectorDisk> RequireBadSectorDisk(const BadSectorDiskOptions& options) {
+  if (!RequireDevices()) return nullptr;
+  std::string why;
+  std::unique_ptr<BadSectorDisk> disk = BadSectorDisk::Create(options, &why);
+  if (!disk) Unavailable(why);
+  return disk;
 }
 
 std::unique_ptr<BadSectorDisk> BadSectorDisk::Create(const BadSectorDiskOptions& options,

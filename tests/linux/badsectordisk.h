@@ -72,17 +72,8 @@ class BadSectorDisk {
 // 512 bytes that name sector n ("S0000042" repeated), so a misplaced sector shows.
 std::string SectorPattern(int64_t sector);
 
-// True when KVT_REQUIRE_DEVICES=1: a missing facility fails a test instead of skipping it.
-bool DevicesRequired();
+// BadSectorDisk::Create, or null after marking the test skipped (failed when
+// KVT_REQUIRE_DEVICES=1). Use as `auto disk = RequireBadSectorDisk(o); if (!disk) return;`.
+std::unique_ptr<BadSectorDisk> RequireBadSectorDisk(const BadSectorDiskOptions& options);
 
 }  // namespace kvt::test
-
-// Skips the current test with `why`, or fails it when devices are required.
-#define KVT_SKIP_OR_FAIL(why)                           \
-  do {                                                  \
-    if (::kvt::test::DevicesRequired()) {               \
-      FAIL() << "required facility missing: " << (why); \
-    } else {                                            \
-      GTEST_SKIP() << (why);                            \
-    }                                                   \
-  } while (0)

@@ -61,20 +61,16 @@ std::string PatternOf(int64_t first_sector, int64_t count) {
   return out;
 }
 
-std::unique_ptr<BadSectorDisk> MakeDisk(const std::string& bad_reads, const std::string& bad_writes,
-                                        std::string* why) {
+// A 1 MiB disk whose sectors hold SectorPattern; null when the test was skipped.
+std::unique_ptr<BadSectorDisk> MakeDisk(const std::string& bad_reads,
+                                        const std::string& bad_writes) {
   BadSectorDiskOptions options;
   options.size_bytes = kDiskSectors * kSector;
   options.fill_pattern = true;
   options.bad_reads = bad_reads;
   options.bad_writes = bad_writes;
-  return BadSectorDisk::Create(options, why);
+  return RequireBadSectorDisk(options);
 }
-
-#define MAKE_DISK_OR_SKIP(disk, reads, writes) \
-  std::string why;                             \
-  auto disk = MakeDisk(reads, writes, &why);   \
-  if (!disk) KVT_SKIP_OR_FAIL(why)
 
 struct BadRun {
   const char* where;
@@ -128,12 +124,14 @@ std::set<int64_t> FailingSectors(const std::string& device) {
 }
 
 TEST(BadSectorDisk, SingleSectorDirectReadsFailExactlyTheListedSectors) {
-  MAKE_DISK_OR_SKIP(disk, BadRunList(), "");
+  auto disk = MakeDisk(BadRunList(), "");
+  if (!disk) return;
   EXPECT_EQ(FailingSectors(disk->device()), BadRunSectors());
 }
 
 TEST(BadSectorDisk, BlockReadsOverABadSectorFailOrStopShortBeforeIt) {
-  MAKE_DISK_OR_SKIP(disk, BadRunList(), "");
+  auto disk = MakeDisk(BadRunList(), "");
+  if (!disk) return;
   struct Case {
     const char* what;
     int flags;
@@ -168,7 +166,8 @@ TEST(BadSectorDisk, BlockReadsOverABadSectorFailOrStopShortBeforeIt) {
 }
 
 TEST(BadSectorDisk, ServedFileReturnsTheGoodPrefixThenFails) {
-  MAKE_DISK_OR_SKIP(disk, "10,20-21", "");
+  auto disk = MakeDisk("10,20-21", "");
+  if (!disk) return;
   struct Case {
     int64_t first_sector;
     size_t bytes;
@@ -193,7 +192,8 @@ TEST(BadSectorDisk, ServedFileReturnsTheGoodPrefixThenFails) {
 }
 
 TEST(BadSectorDisk, WritesOverABadSectorFailAndLeaveTheDiskUntouched) {
-  MAKE_DISK_OR_SKIP(disk, "", "100,300-301");
+  auto disk = MakeDisk("", "100,300-301");
+  if (!disk) return;
   struct Case {
     const char* what;
     int64_t first_sector;
@@ -221,7 +221,8 @@ TEST(BadSectorDisk, WritesOverABadSectorFailAndLeaveTheDiskUntouched) {
 }
 
 TEST(BadSectorDisk, ListsChangeWhileInUse) {
-  MAKE_DISK_OR_SKIP(disk, "3", "");
+  auto disk = MakeDisk("3", "");
+  if (!disk) return;
   Fd fd(disk->device(), O_RDONLY | O_DIRECT);
   ASSERT_GE(fd.get(), 0) << std::strerror(errno);
   AlignedBuffer buf = Aligned(kSector);
@@ -229,6 +230,7 @@ TEST(BadSectorDisk, ListsChangeWhileInUse) {
     return ReadAt(fd.get(), buf.get(), kSector, sector * kSector) == -EIO;
   };
   EXPECT_TRUE(fails(3));
+  std::string why;
   ASSERT_TRUE(disk->SetBadReads("5", &why)) << why;
   EXPECT_FALSE(fails(3));
   EXPECT_TRUE(fails(5));
