@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,9 +44,10 @@ inline CreateRunTexts EnglishCreateTexts() {
 // deliver fewer bytes than asked (with or without an error), and a count
 // of the uncached reads made at each byte offset.
 struct ReadScript {
-  std::map<int64_t, int64_t> shortReads;  // byte offset of a Read -> bytes it delivers
-  int shortReadErrno = 0;                 // error left by a short read; 0 for none
-  std::map<int64_t, int> uncachedReads;   // byte offset -> ReadUncached calls
+  std::map<int64_t, int64_t> shortReads;       // byte offset of a Read -> bytes it delivers
+  int shortReadErrno = 0;                      // error left by a short read; 0 for none
+  std::map<int64_t, int> uncachedReads;        // byte offset -> ReadUncached calls
+  std::function<void(int64_t offset)> onRead;  // called before every whole read
 };
 
 class ScriptedHandle final : public IHandle {
@@ -55,6 +57,7 @@ class ScriptedHandle final : public IHandle {
   bool Seek(int64_t offset) override { return Clear(inner_->Seek(offset)); }
   int64_t Position() const override { return inner_->Position(); }
   int64_t Read(void* buffer, int64_t n) override {
+    if (script_.onRead) script_.onRead(inner_->Position());
     auto it = script_.shortReads.find(inner_->Position());
     if (it == script_.shortReads.end()) return Clear(inner_->Read(buffer, n));
     const int64_t got = inner_->Read(buffer, std::min(n, it->second));
