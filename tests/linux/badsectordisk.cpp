@@ -165,7 +165,8 @@ bool BadSectorDisk::Mount(const BadSectorDiskOptions& options, std::string* why)
                                    "--bad-writes=" + options.bad_writes,
                                    "--die-with-parent",
                                    mount_point_,
-                                   "-f"};
+                                   "-f",
+                                   "-s"};  // one thread: plenty for tests, and quiet
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
