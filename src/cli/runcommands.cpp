@@ -6,7 +6,9 @@
 #include "cli/terminalhost.h"
 #include "disk/globaltypes.h"
 #include "imaging/clonerun.h"
+#include "imaging/createrun.h"
 #include "imaging/devicerun.h"
+#include "imaging/headerfill.h"
 #include "imaging/restorerun.h"
 #include "strings/formattext.h"
 #include "strings/messagedialogs.h"
@@ -45,7 +47,56 @@ TerminalHost MakeHost(const Options& options, CliEnvironment& env, const CliText
                       options.retries);
 }
 
+CreateCompression Compression(Level level) {
+  switch (level) {
+    case Level::Low:
+      return CreateCompression::Low;
+    case Level::High:
+      return CreateCompression::High;
+    case Level::None:
+      return CreateCompression::None;
+    case Level::Raw:
+      return CreateCompression::Raw;
+    case Level::Medium:
+      break;
+  }
+  return CreateCompression::Medium;
+}
+
 }  // namespace
+
+int RunCreateCommand(const Options& options, CliEnvironment& env, const CliTexts& texts) {
+  const std::optional<RunPath> source = Resolve(options.first, env, texts);
+  if (!source) return ExitFailed;
+  TerminalHost host = MakeHost(options, env, texts);
+  if (IsEmptyRange(source->start, source->end)) {
+    host.ShowError(env.strings.strSTitleERROR, env.strings.strSBADDisk);
+    return ExitFailed;
+  }
+  CreateRunOptions create;
+  create.SourcePath = source->devicePath;
+  create.SourceKind = source->kind;
+  create.SourceStart = source->start;
+  create.SourceEnd = source->end;
+  create.Header =
+      FillCreateHeader(env.storage, source->devicePath, source->kind, source->start, source->end);
+  // Only a whole drive can be cut at the end of its last partition.
+  if (options.validPartitions && source->kind == dkPhysicalReded) {
+    create.SourceEnd = create.Header.ValidEndSector;
+    host.Log(FormatText(env.strings.strSOnlytoLastPartitionSector,
+                        SizeText((create.SourceEnd - create.SourceStart) * SectorSize,
+                                 env.locale.DecimalSeparator()),
+                        std::to_string(create.SourceEnd)));
+  }
+  create.Compression = Compression(options.level);
+  create.Virtual = options.virtualMode;
+  create.WriteLogFile = options.log;
+  create.ImagePath = options.second;
+  host.SetTotalBytes((create.SourceEnd - create.SourceStart) * SectorSize);
+  const CreateRunTexts runTexts = LoadCreateRunTexts(env.strings, env.catalogue, env.languages);
+  const CreateRunContext context{env.storage, env.volumes, env.locale, host, runTexts};
+  return ExitStatus(RunCreate(context, std::move(create)).Outcome);
+}
 
 int RunRestoreCommand(const Options& options, CliEnvironment& env, const CliTexts& texts) {
   const std::optional<RunPath> target = Resolve(options.second, env, texts);
@@ -82,8 +133,4 @@ int RunCloneCommand(const Options& options, CliEnvironment& env, const CliTexts&
   return ExitStatus(RunClone(env.storage, env.locale, host, runTexts, clone).Outcome);
 }
 
-}  // namespace kvt::cli
-
-namespace kvt::cli {
-int RunCreateCommand(const Options&, CliEnvironment&, const CliTexts&) { return ExitFailed; }
 }  // namespace kvt::cli
