@@ -539,21 +539,22 @@ TEST(ListFills, PumpEventsAfterEveryAddedEntry) {
     int entries;
   };
   const std::vector<FillCase> cases = {
-      {"drives", [](ListWorld& w, DriveList& l) { FillPhysicalRededList(w.Context(), l); }, 2},
+      {"drives", [](ListWorld& w, DriveList& l) { FillPhysicalRededList(w.Context(), l); }, 3},
       {"partitions",
        [](ListWorld& w, DriveList& l) {
          DriveList drives;
          FillPhysicalRededList(w.Context(), drives);
-         drives.SetSelected(1);
+         drives.SetSelected(2);
          FillPartitionList(w.Context(), drives, l);
        },
        2},
       {"logical drives", [](ListWorld& w, DriveList& l) { FillLogicalRededList(w.Context(), l); },
-       3},
+       4},
   };
   for (const auto& c : cases) {
     ListWorld w;
     FloppyWithMedium(w);
+    w.letters.AddMediumVolume('B', REDED_REMOVABLE, FloppyBytes);
     DiskWithLetters(w);
     DriveList list;
     std::vector<int> seen;
