@@ -33,7 +33,7 @@ enum CimType : uint32_t {
   cimChar16 = 103,
 };
 
-const char* const ArraySeparator = "||";
+const char* const ArraySeparator = "|";
 
 template <class T, class ToText>
 std::optional<std::string> ElementsText(const std::vector<T>& elements, bool isArray,
