@@ -6,7 +6,7 @@ packages=(
   zlib1g-dev libblkid-dev libfuse3-dev fuse3
   libgtest-dev libgmock-dev googletest
   util-linux fdisk e2fsprogs dosfstools mtools
-  gzip pigz
+  gzip pigz time locales
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -16,4 +16,11 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A locale with ',' as decimal separator, for the tests of locale-dependent texts.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen >/dev/null
 fi
