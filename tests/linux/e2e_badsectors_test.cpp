@@ -1,0 +1,163 @@
+// kvtimg create and clone from a disk with real bad sectors (the FUSE
+// fixture under a direct-I/O loop device): only the unreadable 512-byte
+// sectors come out as zeros, every other sector arrives intact, and each
+// bad sector is logged once with its number.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "badsectordisk.h"
+#include "e2e_support.h"
+
+namespace kvt::test {
+namespace {
+
+constexpr int64_t kSector = 512;
+// 64 whole blocks and a tail of five one-sector blocks.
+constexpr int64_t kDiskSectors = 64 * 128 + 5;
+
+struct BadRun {
+  const char* where;
+  int64_t first;
+  int64_t last;
+};
+
+// Places where reading whole blocks, pages or sectors would go wrong.
+const BadRun kBadRuns[] = {
+    {"start of a 64 KiB block", 384, 384},    {"middle of a 4 KiB page", 1029, 1029},
+    {"middle of a 64 KiB block", 1600, 1600}, {"run crossing a block boundary", 2045, 2052},
+    {"a one-sector tail block", 8194, 8194},
+};
+
+std::string BadList() {
+  std::string list;
+  for (const BadRun& r : kBadRuns) {
+    list += (list.empty() ? "" : ",") + std::to_string(r.first) + "-" + std::to_string(r.last);
+  }
+  return list;
+}
+
+std::vector<int64_t> BadSectors() {
+  std::vector<int64_t> sectors;
+  for (const BadRun& r : kBadRuns) {
+    for (int64_t s = r.first; s <= r.last; ++s) sectors.push_back(s);
+  }
+  return sectors;
+}
+
+// The warning lines a run must print, in order.
+std::vector<std::string> ExpectedWarnings(const std::string& prefix) {
+  std::vector<std::string> lines;
+  for (int64_t s : BadSectors()) lines.push_back(prefix + std::to_string(s));
+  return lines;
+}
+
+// Checks every sector of `copy`: zeros at the bad sectors, the disk's own
+// pattern elsewhere. Names the first wrong sector of each kind.
+void ExpectGoodSectorsAndZerosAtBadOnes(const std::string& copy) {
+  ASSERT_GE(copy.size(), static_cast<size_t>(kDiskSectors * kSector));
+  const std::vector<int64_t> badList = BadSectors();
+  const std::set<int64_t> bad(badList.begin(), badList.end());
+  const std::string zeros(kSector, '\0');
+  int wrong = 0;
+  for (int64_t s = 0; s < kDiskSectors && wrong < 5; ++s) {
+    const std::string sector = copy.substr(static_cast<size_t>(s * kSector), kSector);
+    const std::string& expected = bad.count(s) != 0 ? zeros : SectorPattern(s);
+    if (sector != expected) {
+      ADD_FAILURE() << "sector " << s << (bad.count(s) != 0 ? " (bad)" : " (readable)")
+                    << " holds the wrong bytes";
+      ++wrong;
+    }
+  }
+}
+
+// Read requests the kernel completed for a block device (failed ones too).
+int64_t ReadRequests(const std::string& device) {
+  std::ifstream stat("/sys/block/" + device.substr(device.rfind('/') + 1) + "/stat");
+  int64_t reads = -1;
+  stat >> reads;
+  return reads;
+}
+
+class BadSectorRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch_.ok());
+    BadSectorDiskOptions options;
+    options.size_bytes = kDiskSectors * kSector;
+    options.fill_pattern = true;
+    options.bad_reads = BadList();
+    disk_ = RequireBadSectorDisk(options);
+  }
+
+  // Runs create with the retries value and returns the run.
+  KvtimgRun Create(int retries, const std::string& image) {
+    FlushDeviceCache(disk_->device());
+    return scratch_.Kvtimg(
+        {"create", "--level", "low", "--retries", std::to_string(retries), disk_->device(), image});
+  }
+
+  Scratch scratch_;
+  std::unique_ptr<BadSectorDisk> disk_;
+};
+
+TEST_F(BadSectorRunTest, ImageHoldsEveryReadableSectorAndZerosAtBadOnes) {
+  if (!disk_) return;
+  const std::string image = scratch_.Path("bad.img");
+  const KvtimgRun create = Create(3, image);
+  ASSERT_EQ(create.status, 0) << create.Text();
+  EXPECT_EQ(LinesStartingWith(create.out, "WARNING"),
+            ExpectedWarnings("WARNING: bad sector skipped @:"));
+  EXPECT_EQ(LinesStartingWith(create.out, "Ready").size(), 1u) << create.out;
+
+  const KvtimgRun info = scratch_.Kvtimg({"info", "--verify", image});
+  ASSERT_EQ(info.status, 0) << info.Text();
+  const std::string restored = scratch_.Path("restored.bin");
+  ASSERT_TRUE(MakeFilledFile(restored, kDiskSectors * kSector, '\xEE'));
+  const KvtimgRun restore = scratch_.Kvtimg({"restore", "--yes", image, restored});
+  ASSERT_EQ(restore.status, 0) << restore.Text();
+  ExpectGoodSectorsAndZerosAtBadOnes(ReadBytes(restored));
+}
+
+TEST_F(BadSectorRunTest, CloneHoldsEveryReadableSectorAndSumsUpTheBadOnes) {
+  if (!disk_) return;
+  // The destination starts out non-zero, so skipped zeros would show.
+  const std::string dest = scratch_.Path("dest.bin");
+  ASSERT_TRUE(MakeFilledFile(dest, kDiskSectors * kSector, '\xEE'));
+  FlushDeviceCache(disk_->device());
+  const KvtimgRun clone = scratch_.Kvtimg({"clone", "--yes", disk_->device(), dest});
+  // Sectors lost on the way make the clone a failure with a summary.
+  EXPECT_EQ(clone.status, 1) << clone.Text();
+  EXPECT_EQ(LinesStartingWith(clone.out, "WARNING"),
+            ExpectedWarnings("WARNING: bad sector skippedSource Reded @:"));
+  const std::string count = std::to_string(BadSectors().size());
+  const std::string first = std::to_string(BadSectors().front());
+  EXPECT_NE(clone.Text().find(count + " sectors could not be read"), std::string::npos)
+      << clone.Text();
+  EXPECT_NE(clone.Text().find("the first is sector " + first), std::string::npos) << clone.Text();
+  ExpectGoodSectorsAndZerosAtBadOnes(ReadBytes(dest));
+}
+
+// Every extra attempt at a bad sector is one more read request at the
+// device: three attempts instead of one add two requests per bad sector.
+TEST_F(BadSectorRunTest, RetriesValueSetsTheAttemptsPerBadSector) {
+  if (!disk_) return;
+  int64_t requests[2] = {0, 0};
+  const int retries[2] = {1, 3};
+  for (int i = 0; i < 2; ++i) {
+    const int64_t before = ReadRequests(disk_->device());
+    ASSERT_GE(before, 0);
+    const KvtimgRun create = Create(retries[i], scratch_.Path("r" + std::to_string(i) + ".img"));
+    ASSERT_EQ(create.status, 0) << create.Text();
+    EXPECT_EQ(LinesStartingWith(create.out, "WARNING").size(), BadSectors().size());
+    requests[i] = ReadRequests(disk_->device()) - before;
+  }
+  EXPECT_EQ(requests[1] - requests[0], 2 * static_cast<int64_t>(BadSectors().size()))
+      << "read requests with one attempt: " << requests[0] << ", with three: " << requests[1];
+}
+
+}  // namespace
+}  // namespace kvt::test

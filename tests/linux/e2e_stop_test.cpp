@@ -1,0 +1,97 @@
+// Ctrl-C during kvtimg create: the run stops at a block boundary, keeps the
+// image (no terminal answers the delete question with No), and that image
+// verifies and restores exactly the sectors it holds.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "e2e_support.h"
+#include "loopdisk.h"
+
+namespace kvt::test {
+namespace {
+
+constexpr int64_t kSector = 512;
+constexpr int64_t kDiskBytes = 64 << 20;
+// Ctrl-C once the run has read this much: well inside the source.
+constexpr int64_t kStopAfterBytes = 4 << 20;
+
+// Bytes the process has read so far (rchar), -1 once it cannot be told.
+int64_t BytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+// Sends SIGINT once `pid` has read `bytes`, or after a timeout.
+void InterruptAfterReading(pid_t pid, int64_t bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const int64_t read = BytesRead(pid);
+    if (read < 0 || read >= bytes) break;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ::kill(pid, SIGINT);
+}
+
+// The number after `prefix` on the line that starts with it, -1 if none.
+int64_t NumberAfter(const std::string& text, const std::string& prefix) {
+  const auto lines = LinesStartingWith(text, prefix);
+  return lines.size() == 1 ? std::stoll(lines[0].substr(prefix.size())) : -1;
+}
+
+TEST(StoppedCreate, LeavesAnImageThatVerifiesAndRestoresItsLeadingPart) {
+  Scratch scratch;
+  ASSERT_TRUE(scratch.ok());
+  auto source = RequireLoopDisk(kDiskBytes, "");
+  if (!source) return;
+  // Random data at the highest level keeps the run busy long enough.
+  std::mt19937_64 random(7);
+  std::string data(kDiskBytes, '\0');
+  for (size_t i = 0; i < data.size(); i += 8) {
+    const uint64_t value = random();
+    std::memcpy(&data[i], &value, 8);
+  }
+  ASSERT_TRUE(WriteBytes(source->device(), 0, data));
+  FlushDeviceCache(source->device());
+
+  const std::string image = scratch.Path("stopped.img");
+  const pid_t pid = scratch.Start({"create", "--level", "high", source->device(), image});
+  ASSERT_GT(pid, 0);
+  InterruptAfterReading(pid, kStopAfterBytes);
+  const KvtimgRun create = scratch.Finish(pid);
+  ASSERT_EQ(create.status, 3) << create.Text();
+
+  const int64_t stoppedAt = NumberAfter(create.out, "Operation stopped at sector:");
+  EXPECT_GE(stoppedAt, kStopAfterBytes / kSector / 2) << create.out;
+  EXPECT_LT(stoppedAt, kDiskBytes / kSector) << create.out;
+  EXPECT_EQ(stoppedAt % 128, 0) << "a stop ends a run at a block boundary";
+
+  const KvtimgRun info = scratch.Kvtimg({"info", "--verify", image});
+  ASSERT_EQ(info.status, 0) << info.Text();
+  EXPECT_EQ(NumberAfter(info.out, "StoredSectors: "), stoppedAt) << info.out;
+
+  auto target = RequireLoopDisk(kDiskBytes, "");
+  if (!target) return;
+  const KvtimgRun restore = scratch.Kvtimg({"restore", "--yes", image, target->device()});
+  ASSERT_EQ(restore.status, 0) << restore.Text();
+  const std::string restored = ReadBytes(target->file());
+  ASSERT_EQ(restored.size(), data.size());
+  const size_t held = static_cast<size_t>(stoppedAt * kSector);
+  EXPECT_EQ(FirstDifference(restored.substr(0, held), data.substr(0, held)), -1);
+  EXPECT_EQ(restored.substr(held), std::string(data.size() - held, '\0'))
+      << "the restore wrote past the sectors the image holds";
+}
+
+}  // namespace
+}  // namespace kvt::test
