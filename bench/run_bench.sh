@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Throughput figures on the sample disk: baseline tools (dd bs=64K, gzip -6,
-# pigz -6 -p2) and the kvtimg runs. Prints one line per measurement: seconds,
-# MiB/s of the input and the size of what was written. Asserts nothing.
+# pigz -6 -p2) and the kvtimg runs (create at every level, restore, clone;
+# file to file). Prints one line per measurement: seconds, MiB/s of the
+# sample's size, the size of what was written and, when /usr/bin/time is
+# there, the peak resident memory. Asserts nothing.
 #
 #   bench/run_bench.sh [SAMPLE] [WORKDIR]
 #
 # SAMPLE defaults to /tmp/kvt-bench/sample.img (bench/make_sample_disk.sh
 # builds it), WORKDIR to a fresh temporary directory removed at the end.
 # KVTIMG names the kvtimg program (default: build/src/cli/kvtimg). With
+# MAKE_SAMPLE=1 a missing sample is made first (bench/make_sample_disk.sh). With
 # DROP_CACHES=1 (root) the page cache is dropped before every measurement;
 # otherwise the sample is read once first so every tool starts from a warm cache.
 set -euo pipefail
@@ -22,6 +25,7 @@ die() {
   exit 1
 }
 
+if [[ ! -r $sample && ${MAKE_SAMPLE:-0} == 1 ]]; then "$here/make_sample_disk.sh" "$sample"; fi
 [[ -r $sample ]] || die "no sample disk at $sample (run bench/make_sample_disk.sh)"
 if [[ -z $work ]]; then
   work=$(mktemp -d /tmp/kvt-bench-run-XXXXXX)
@@ -38,33 +42,43 @@ settle() {
   if [[ ${DROP_CACHES:-0} == 1 ]]; then echo 3 >/proc/sys/vm/drop_caches; fi
 }
 
-# report NAME START END OUTPUT_FILE: one line of figures for a finished measurement.
+# report NAME START END OUTPUT_FILE PEAK_KIB: one line of figures for a finished measurement.
 report() {
-  local name=$1 start=$2 end=$3 output=$4
+  local name=$1 start=$2 end=$3 output=$4 peak=$5
   local out_bytes=0
   [[ -e $output ]] && out_bytes=$(stat -c %s "$output")
-  awk -v n="$name" -v s="$start" -v e="$end" -v in_b="$sample_bytes" -v out_b="$out_bytes" 'BEGIN {
+  awk -v n="$name" -v s="$start" -v e="$end" -v in_b="$sample_bytes" -v out_b="$out_bytes" \
+    -v peak="$peak" 'BEGIN {
     t = e - s; if (t <= 0) t = 1e-9
-    printf "%-28s %8.2f s %9.1f MiB/s   out %9.1f MiB (%5.1f %%)\n",
-           n, t, in_b / 1048576 / t, out_b / 1048576, 100 * out_b / in_b }'
+    mem = peak == "" ? "" : sprintf("   peak %7.1f MiB", peak / 1024)
+    printf "%-28s %8.2f s %9.1f MiB/s   out %9.1f MiB (%5.1f %%)%s\n",
+           n, t, in_b / 1048576 / t, out_b / 1048576, 100 * out_b / in_b, mem }'
 }
 
-# measure NAME OUTPUT_FILE COMMAND...: times COMMAND (which writes OUTPUT_FILE).
+# measure NAME OUTPUT_FILE COMMAND...: times COMMAND (which writes
+# OUTPUT_FILE; a shell function of this script is fine) and reports it. A
+# failing command is reported with its status and its error output.
 measure() {
   local name=$1 output=$2
   shift 2
   rm -f "$output"
   settle
-  local start end
+  local timer=() peak=""
+  if [[ -x /usr/bin/time ]]; then timer=(/usr/bin/time -f %M -o "$work/peak"); fi
+  local start end status=0
   start=$(now)
-  "$@"
+  "${timer[@]}" bash -c '"$@"' measured "$@" 2>"$work/stderr" || status=$?
   end=$(now)
-  report "$name" "$start" "$end" "$output"
+  if ((status != 0)); then
+    printf '%-28s failed (status %d): %s\n' "$name" "$status" "$(head -c 300 "$work/stderr")"
+    return 0
+  fi
+  [[ -x /usr/bin/time ]] && peak=$(tail -1 "$work/peak")
+  report "$name" "$start" "$end" "$output" "$peak"
 }
 
-bench_dd() {
-  measure "dd bs=64K" "$work/dd.img" \
-    dd if="$sample" of="$work/dd.img" bs=64K conv=fsync status=none
+copy_to() {  # copy_to OUTPUT: dd of the sample in 64 KiB pieces
+  dd if="$sample" of="$1" bs=64K conv=fsync status=none
 }
 
 gzip_to() {  # gzip_to OUTPUT COMMAND...: compresses the sample with COMMAND into OUTPUT
@@ -74,61 +88,69 @@ gzip_to() {  # gzip_to OUTPUT COMMAND...: compresses the sample with COMMAND int
   sync -f "$output"
 }
 
-bench_gzip() {
-  measure "gzip -6" "$work/sample.gz" gzip_to "$work/sample.gz" gzip -6 -c
+# kvtimg without a terminal; its log lines are kept apart from the figures.
+run_kvtimg() {
+  "$kvtimg" "$@" </dev/null >>"$work/kvtimg.log"
 }
 
-bench_pigz() {
-  if ! command -v pigz >/dev/null; then
+create_to() {  # create_to OUTPUT LEVEL
+  run_kvtimg create --level "$2" "$sample" "$1"
+}
+
+restore_to() {  # restore_to OUTPUT IMAGE: onto a file of the sample's size
+  truncate -s "$sample_bytes" "$1"
+  run_kvtimg restore --yes "$2" "$1"
+}
+
+clone_to() {  # clone_to OUTPUT: onto a file of the sample's size
+  truncate -s "$sample_bytes" "$1"
+  run_kvtimg clone --yes "$sample" "$1"
+}
+export -f copy_to gzip_to run_kvtimg create_to restore_to clone_to
+export sample sample_bytes kvtimg work
+
+bench_baselines() {
+  measure "dd bs=64K" "$work/dd.img" copy_to "$work/dd.img"
+  rm -f "$work/dd.img"
+  measure "gzip -6" "$work/sample.gz" gzip_to "$work/sample.gz" gzip -6 -c
+  rm -f "$work/sample.gz"
+  if command -v pigz >/dev/null; then
+    measure "pigz -6 -p2" "$work/sample.pigz.gz" gzip_to "$work/sample.pigz.gz" pigz -6 -p2 -c
+    rm -f "$work/sample.pigz.gz"
+  else
     echo "pigz -6 -p2                  skipped: pigz is not installed"
+  fi
+}
+
+bench_kvtimg() {
+  if [[ ! -x $kvtimg ]]; then
+    echo "kvtimg                       skipped: no kvtimg at $kvtimg (set KVTIMG)"
     return
   fi
-  measure "pigz -6 -p2" "$work/sample.pigz.gz" gzip_to "$work/sample.pigz.gz" pigz -6 -p2 -c
-}
-
-# ---------------------------------------------------------------------------
-# kvtimg measurements. Each function below is a placeholder: fill it in with
-# the kvtimg command line, timed through `measure NAME OUTPUT_FILE COMMAND...`
-# so its figures line up with the baselines. $kvtimg is the program,
-# $sample the source disk, $work the scratch directory.
-# ---------------------------------------------------------------------------
-
-kvtimg_ready() {
-  if [[ ! -x $kvtimg ]]; then
-    echo "$1 skipped: no kvtimg at $kvtimg (set KVTIMG)"
-    return 1
+  local level
+  for level in low medium high none raw; do
+    measure "kvtimg create --level $level" "$work/sample-$level.kvt" \
+      create_to "$work/sample-$level.kvt" "$level"
+    # Only the default level's image is kept, for the restore below.
+    [[ $level == medium ]] || rm -f "$work/sample-$level.kvt"
+  done
+  if [[ -e $work/sample-medium.kvt ]]; then
+    measure "kvtimg restore (medium)" "$work/restored.img" \
+      restore_to "$work/restored.img" "$work/sample-medium.kvt"
+    if ! cmp -s "$sample" "$work/restored.img"; then
+      echo "kvtimg restore               note: the restored file differs from the sample"
+    fi
+    rm -f "$work/restored.img" "$work/sample-medium.kvt"
   fi
-}
-
-# PLACEHOLDER: compressed image of the sample (zlib default level), written to
-# $work/sample.kvt, e.g. measure "kvtimg create" "$work/sample.kvt" "$kvtimg" create ...
-bench_kvtimg_create() {
-  kvtimg_ready "kvtimg create" || return 0
-  echo "kvtimg create                not measured yet"
-}
-
-# PLACEHOLDER: restore $work/sample.kvt (made by bench_kvtimg_create) onto a
-# file of the sample's size, e.g. truncate -s "$sample_bytes" "$work/restored.img".
-bench_kvtimg_restore() {
-  kvtimg_ready "kvtimg restore" || return 0
-  echo "kvtimg restore               not measured yet"
-}
-
-# PLACEHOLDER: clone the sample onto a file of its size ($work/clone.img).
-bench_kvtimg_clone() {
-  kvtimg_ready "kvtimg clone" || return 0
-  echo "kvtimg clone                 not measured yet"
+  measure "kvtimg clone" "$work/clone.img" clone_to "$work/clone.img"
+  rm -f "$work/clone.img"
 }
 
 main() {
   echo "sample: $sample ($((sample_bytes / 1048576)) MiB), work: $work"
   [[ ${DROP_CACHES:-0} == 1 ]] || cat "$sample" >/dev/null
-  bench_dd
-  bench_gzip
-  bench_pigz
-  bench_kvtimg_create
-  bench_kvtimg_restore
-  bench_kvtimg_clone
+  bench_baselines
+  bench_kvtimg
 }
 
 main
