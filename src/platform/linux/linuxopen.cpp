@@ -64,14 +64,13 @@ std::string BusyPartition(const DeviceDirs& dirs, const std::string& disk) {
 Error ClaimFailure(const DeviceDirs& dirs, const OpenedTarget& t, const std::string& node,
                    int code) {
   if (code != EBUSY) return Failure("cannot open for writing", node, code);
-  if (t.sys && !t.sys->partition && node == t.node) {
-    std::string busy = BusyPartition(dirs, t.sys->disk);
-    if (!busy.empty()) return Failure("partition is mounted or in use", busy, code);
-    return Failure("drive is mounted or in use", node, code);
-  }
-  return Failure(
-      t.sys && t.sys->partition ? "partition is mounted or in use" : "drive is mounted or in use",
-      node, code);
+  bool wholeDisk = node == t.node && (!t.sys || !t.sys->partition);
+  if (!wholeDisk) return Failure("partition is mounted or in use", node, code);
+  // The disk itself is refused while any of its partitions is held: name
+  // that partition, which is what the user can act on.
+  std::string busy = t.sys ? BusyPartition(dirs, t.sys->disk) : std::string();
+  if (!busy.empty()) return Failure("partition is mounted or in use", busy, code);
+  return Failure("drive is mounted or in use", node, code);
 }
 
 // Opens a block device for writing: every claimed device with O_EXCL,
