@@ -74,6 +74,13 @@ void ExpectGoodSectorsAndZerosAtBadOnes(const std::string& copy) {
   }
 }
 
+// UTF-16 LE of ASCII text.
+std::string Utf16(const std::string& ascii) {
+  std::string out;
+  for (char c : ascii) out += {c, '\0'};
+  return out;
+}
+
 // Read requests the kernel completed for a block device (failed ones too).
 int64_t ReadRequests(const std::string& device) {
   std::ifstream stat("/sys/block/" + device.substr(device.rfind('/') + 1) + "/stat");
@@ -93,11 +100,16 @@ class BadSectorRunTest : public ::testing::Test {
     disk_ = RequireBadSectorDisk(options);
   }
 
-  // Runs create with the retries value and returns the run.
-  KvtimgRun Create(int retries, const std::string& image) {
+  // Runs create with the retries value (and any further options) and
+  // returns the run.
+  KvtimgRun Create(int retries, const std::string& image,
+                   const std::vector<std::string>& more = {}) {
     FlushDeviceCache(disk_->device());
-    return scratch_.Kvtimg(
-        {"create", "--level", "low", "--retries", std::to_string(retries), disk_->device(), image});
+    std::vector<std::string> args = {"create", "--level", "low", "--retries",
+                                     std::to_string(retries)};
+    args.insert(args.end(), more.begin(), more.end());
+    args.insert(args.end(), {disk_->device(), image});
+    return scratch_.Kvtimg(args);
   }
 
   Scratch scratch_;
@@ -107,11 +119,16 @@ class BadSectorRunTest : public ::testing::Test {
 TEST_F(BadSectorRunTest, ImageHoldsEveryReadableSectorAndZerosAtBadOnes) {
   if (!disk_) return;
   const std::string image = scratch_.Path("bad.img");
-  const KvtimgRun create = Create(3, image);
+  const KvtimgRun create = Create(3, image, {"--log"});
   ASSERT_EQ(create.status, 0) << create.Text();
-  EXPECT_EQ(LinesStartingWith(create.out, "WARNING"),
-            ExpectedWarnings("WARNING: bad sector skipped @:"));
+  const std::vector<std::string> warnings = ExpectedWarnings("WARNING: bad sector skipped @:");
+  EXPECT_EQ(LinesStartingWith(create.out, "WARNING"), warnings);
   EXPECT_EQ(LinesStartingWith(create.out, "Ready").size(), 1u) << create.out;
+  // The log file beside the image holds the same lines, UTF-16 LE.
+  const std::string log = ReadBytes(image + ".log");
+  ASSERT_GE(log.size(), 2u) << "no log file";
+  EXPECT_EQ(log.substr(0, 2), "\xFF\xFE");
+  EXPECT_NE(log.find(Utf16(warnings.front() + "\r\n" + warnings[1] + "\r\n")), std::string::npos);
 
   const KvtimgRun info = scratch_.Kvtimg({"info", "--verify", image});
   ASSERT_EQ(info.status, 0) << info.Text();
