@@ -126,7 +126,7 @@ TEST(LoopWrite, MountedPartitionRefusesOverlappingWrites) {
     if (h.ok() || c.allowed) continue;
     EXPECT_EQ(h.error().sys.code, EBUSY);
     EXPECT_EQ(h.error().path, p1) << h.error().Message();
-    EXPECT_NE(h.error().Message().find("mounted or in use"), std::string::npos);
+    EXPECT_NE(h.error().Message().find("partition is mounted or in use"), std::string::npos);
   }
 
   // Reading a mounted partition stays possible.
