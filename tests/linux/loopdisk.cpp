@@ -80,7 +80,7 @@ bool RequireDevices() {
 }
 
 std::unique_ptr<LoopDisk> LoopDisk::Create(int64_t sizeBytes, const std::string& sfdiskScript,
-                                           std::string* why) {
+                                           std::string* why, int sectorSize) {
   std::unique_ptr<LoopDisk> disk(new LoopDisk());
   char dirTemplate[] = "/tmp/kvt-loopdisk-XXXXXX";
   if (::mkdtemp(dirTemplate) == nullptr) {
@@ -97,7 +97,8 @@ std::unique_ptr<LoopDisk> LoopDisk::Create(int64_t sizeBytes, const std::string&
     if (!Run("sfdisk -q " + Quote(disk->file_) + " < " + Quote(script), why)) return nullptr;
   }
   std::string output;
-  if (RunCommand("losetup -P --find --show " + Quote(disk->file_), &output) != 0) {
+  std::string attach = "losetup -P --find --show --sector-size " + std::to_string(sectorSize);
+  if (RunCommand(attach + " " + Quote(disk->file_), &output) != 0) {
     *why = "losetup failed: " + Trim(output);
     return nullptr;
   }
@@ -155,10 +156,11 @@ bool LoopDisk::CopyToFat(int number, const std::string& localFile, const std::st
              why);
 }
 
-std::unique_ptr<LoopDisk> RequireLoopDisk(int64_t sizeBytes, const std::string& sfdiskScript) {
+std::unique_ptr<LoopDisk> RequireLoopDisk(int64_t sizeBytes, const std::string& sfdiskScript,
+                                          int sectorSize) {
   if (!RequireDevices()) return nullptr;
   std::string why;
-  std::unique_ptr<LoopDisk> disk = LoopDisk::Create(sizeBytes, sfdiskScript, &why);
+  std::unique_ptr<LoopDisk> disk = LoopDisk::Create(sizeBytes, sfdiskScript, &why, sectorSize);
   if (!disk) Unavailable(why);
   return disk;
 }

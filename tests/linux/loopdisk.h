@@ -32,10 +32,10 @@ class LoopDisk {
  public:
   // A sparse file of sizeBytes, partitioned by sfdiskScript when that is
   // not empty (e.g. "label: dos\nstart=2048, size=8192, type=83\n"),
-  // attached as /dev/loopN with its partition nodes. Null, with the reason
-  // in *why, on failure.
+  // attached as /dev/loopN with its partition nodes and logical sectors of
+  // sectorSize bytes. Null, with the reason in *why, on failure.
   static std::unique_ptr<LoopDisk> Create(int64_t sizeBytes, const std::string& sfdiskScript,
-                                          std::string* why);
+                                          std::string* why, int sectorSize = 512);
   ~LoopDisk();
   LoopDisk(const LoopDisk&) = delete;
   LoopDisk& operator=(const LoopDisk&) = delete;
@@ -74,6 +74,7 @@ class LoopDisk {
 // LoopDisk::Create, or null after marking the test skipped (failed when
 // devices are required). Use as `auto disk = RequireLoopDisk(...); if
 // (!disk) return;`.
-std::unique_ptr<LoopDisk> RequireLoopDisk(int64_t sizeBytes, const std::string& sfdiskScript);
+std::unique_ptr<LoopDisk> RequireLoopDisk(int64_t sizeBytes, const std::string& sfdiskScript,
+                                          int sectorSize = 512);
 
 }  // namespace kvt::test

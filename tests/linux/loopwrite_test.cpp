@@ -147,6 +147,38 @@ TEST(LoopWrite, MountedPartitionRefusesOverlappingWrites) {
   EXPECT_TRUE(OpenForWriting(storage, disk->device(), 0, 0).ok());
 }
 
+// On a device with 4096-byte logical sectors the uncached unit and the
+// geometry follow the device, not the 512-byte sector of the arithmetic.
+TEST(LoopWrite, LargeSectorDeviceReadsUncachedInItsOwnUnit) {
+  auto disk = RequireLoopDisk(kDiskBytes, "", 4096);
+  if (!disk) return;
+  LinuxStorage storage;
+  std::vector<char> data = Pattern(8192, 'q');
+  auto h = OpenForWriting(storage, disk->device(), 0, 0);
+  ASSERT_TRUE(h.ok()) << h.error().Message();
+  IHandle& dev = *h.value();
+  ASSERT_TRUE(dev.Seek(4096));
+  ASSERT_EQ(dev.Write(data.data(), 8192), 8192);
+  ASSERT_TRUE(dev.Sync());
+
+  EXPECT_EQ(dev.UncachedUnit(), 4096);
+  std::vector<char> got(8192);
+  EXPECT_EQ(dev.ReadUncached(4096, got.data(), 8192), 8192);
+  EXPECT_EQ(got, data);
+  EXPECT_EQ(dev.ReadUncached(512, got.data(), 4096), 0);
+  EXPECT_EQ(dev.LastError().code, EINVAL);
+  EXPECT_EQ(dev.ReadUncached(4096, got.data(), 512), 0);
+  EXPECT_EQ(dev.LastError().code, EINVAL);
+
+  DISK_GEOMETRY g{};
+  ASSERT_TRUE(dev.QueryGeometry(g));
+  EXPECT_EQ(g.BytesPerSector, 4096u);
+  EXPECT_EQ(g.Cylinders, kDiskBytes / (255 * 63 * 4096));
+  PARTITION_INFORMATION info{};
+  ASSERT_TRUE(dev.QueryPartitionInfo(info));
+  EXPECT_EQ(info.PartitionLength, kDiskBytes);
+}
+
 TEST(LoopWrite, InvalidWriteRangesAreRefused) {
   auto disk = RequireLoopDisk(kDiskBytes, kScript);
   if (!disk) return;
