@@ -8,6 +8,7 @@
 #include "cli/cliargs.h"
 #include "cli/cliinfo.h"
 #include "cli/clitexts.h"
+#include "cli/listcommand.h"
 #include "cli/runcommands.h"
 #include "strings/formattext.h"
 
@@ -81,6 +82,8 @@ int RunCli(std::span<const std::string> args, CliEnvironment& env) {
       return RunRestoreCommand(options, env, texts);
     case Command::Clone:
       return RunCloneCommand(options, env, texts);
+    case Command::List:
+      return RunListCommand(env);
   }
   return ExitUsage;
 }

@@ -16,16 +16,17 @@ struct CommandName {
   int operands;
 };
 
-constexpr std::array<CommandName, 4> kCommands = {{
+constexpr std::array<CommandName, 5> kCommands = {{
     {"create", Command::Create, 2},
     {"restore", Command::Restore, 2},
     {"clone", Command::Clone, 2},
     {"info", Command::Info, 1},
+    {"list", Command::List, 0},
 }};
 
 // Whether `command` takes the option `name` (without its dashes).
 bool Accepts(Command command, std::string_view name) {
-  if (name == "yes") return command != Command::Info;
+  if (name == "yes") return command != Command::Info && command != Command::List;
   switch (command) {
     case Command::Create:
       return name == "level" || name == "virtual" || name == "valid-partitions" ||
@@ -144,7 +145,7 @@ std::variant<Options, UsageError> ParseArgs(std::span<const std::string> args) {
   if (static_cast<int>(operands.size()) != command->operands) {
     return UsageError{UsageError::Operands, args[0], ""};
   }
-  o.first = operands[0];
+  if (!operands.empty()) o.first = operands[0];
   if (operands.size() > 1) o.second = operands[1];
   return o;
 }
@@ -154,7 +155,8 @@ const char* UsageText() {
          "[--valid-partitions] [--retries N] [--log] [--yes] SOURCE IMAGE\n"
          "       kvtimg restore [--yes] IMAGE TARGET\n"
          "       kvtimg clone [--log] [--yes] SOURCE DEST\n"
-         "       kvtimg info [--verify] IMAGE\n";
+         "       kvtimg info [--verify] IMAGE\n"
+         "       kvtimg list\n";
 }
 
 }  // namespace kvt::cli

@@ -7,7 +7,7 @@
 
 namespace kvt::cli {
 
-enum class Command { Create, Restore, Clone, Info, Help };
+enum class Command { Create, Restore, Clone, Info, Help, List };
 
 // The compression choices of the create dialog, "raw" included.
 enum class Level { Low, Medium, High, None, Raw };
@@ -22,7 +22,7 @@ struct Options {
   bool verify = false;           // --verify
   bool yes = false;              // --yes: every question is answered Yes
   // The two operands: create SOURCE IMAGE, restore IMAGE TARGET, clone
-  // SOURCE DEST; info IMAGE (second empty).
+  // SOURCE DEST; info IMAGE (second empty); list none.
   std::string first;
   std::string second;
 };

@@ -92,13 +92,14 @@ std::optional<FsInfo> ProbeFilesystem(int fd, int64_t offset, int64_t size) {
   if (!pr) return std::nullopt;
   blkid_probe_enable_partitions(pr.get(), 0);
   blkid_probe_enable_superblocks(pr.get(), 1);
-  blkid_probe_set_superblocks_flags(pr.get(),
-                                    BLKID_SUBLKS_TYPE | BLKID_SUBLKS_VERSION | BLKID_SUBLKS_USAGE);
+  blkid_probe_set_superblocks_flags(
+      pr.get(), BLKID_SUBLKS_TYPE | BLKID_SUBLKS_VERSION | BLKID_SUBLKS_USAGE | BLKID_SUBLKS_LABEL);
   if (blkid_do_safeprobe(pr.get()) != 0) return std::nullopt;
   FsInfo info;
   info.type = Value(pr.get(), "TYPE");
   info.version = Value(pr.get(), "VERSION");
   info.usage = Value(pr.get(), "USAGE");
+  info.label = Value(pr.get(), "LABEL");
   if (info.type.empty()) return std::nullopt;
   return info;
 }

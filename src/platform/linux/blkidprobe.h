@@ -27,6 +27,7 @@ struct FsInfo {
   std::string type;     // "ext4", "vfat", ...
   std::string version;  // "FAT32", "1.0", ... may be empty
   std::string usage;    // "filesystem", "raid", "crypto", "other"
+  std::string label;    // the volume label, may be empty
 };
 
 // The file system signature in the byte range [offset, offset + size) of

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/linux/drivescan.h"
+#include "platform/linux/samemedium.h"
 #include "platform/storage.h"
 
 namespace kvt::linuxp {
@@ -29,6 +30,8 @@ class LinuxStorage : public IStorage {
  private:
   DeviceDirs dirs_;
   std::map<std::string, std::string> resolved_;
+  // The media the physical drive paths showed when they were last read.
+  MediumRecords media_;
 };
 
 }  // namespace kvt::linuxp

@@ -44,7 +44,7 @@ std::optional<MountEntry> ParseLine(std::string_view line) {
     return std::nullopt;
   }
   return MountEntry{UnescapeMountField(fields[4]), UnescapeMountField(dash[1]),
-                    UnescapeMountField(dash[2])};
+                    UnescapeMountField(dash[2]), std::string(fields[2])};
 }
 
 bool IsAncestorOrSelf(std::string_view mountPoint, std::string_view folder) {

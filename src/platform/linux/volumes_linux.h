@@ -16,6 +16,7 @@ struct MountEntry {
   std::string mountPoint;  // unescaped ("\040" is a blank)
   std::string fsType;      // "ext4", "vfat", "fuse.sshfs", ...
   std::string source;      // "/dev/sdb1", "tmpfs", ...
+  std::string devno;       // "major:minor" of the mounted device, e.g. "7:1"
 };
 
 // Turns the octal escapes of a mountinfo field ("\040", "\011", "\012",
