@@ -1,5 +1,6 @@
 #include "imaging/createrun.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <optional>
