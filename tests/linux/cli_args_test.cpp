@@ -68,6 +68,7 @@ TEST(CliArgs, AcceptsEachCommandWithItsOptions) {
       {{"info", "a.img"}, Make(Command::Info, "a.img")},
       {{"info", "a.img", "--verify"},
        With(Make(Command::Info, "a.img"), [](Options& o) { o.verify = true; })},
+      {{"list"}, Make(Command::List, "")},
       {{"--help"}, Options{}},
       {{"clone", "-h"}, Options{}},
   };
@@ -118,6 +119,8 @@ TEST(CliArgs, RefusesBadUsageNamingTheCulprit) {
       {{"restore", "a", "b", "c"}, UsageError::Operands, "restore", ""},
       {{"info"}, UsageError::Operands, "info", ""},
       {{"info", "a", "b"}, UsageError::Operands, "info", ""},
+      {{"list", "/dev/sda"}, UsageError::Operands, "list", ""},
+      {{"list", "--yes"}, UsageError::UnknownOption, "--yes", ""},
   };
   for (const BadCase& c : cases) {
     std::string line;
