@@ -162,3 +162,25 @@ TEST_F(KvtimgTest, UsageErrorsExitWithTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run that would write onto what it reads is refused before anything is
+// opened for writing, whichever name the same file goes by.
+TEST_F(KvtimgTest, RefusesToWriteOntoItsOwnSource) {
+  const std::string source = MakeSource(130);
+  ASSERT_EQ(::symlink(Path("source.bin").c_str(), Path("alias.bin").c_str()), 0);
+  const char* commands[] = {
+      "create --yes source.bin source.bin",
+      "create --yes source.bin alias.bin",
+      "restore --yes source.bin alias.bin",
+      "clone --yes source.bin alias.bin",
+  };
+  for (const char* command : commands) {
+    EXPECT_EQ(Kvtimg(command), 1) << command;
+    EXPECT_NE(err_.find("overlap"), std::string::npos) << command << ": " << err_;
+    EXPECT_EQ(ReadFile(Path("source.bin")), source) << command;
+  }
+}
+
+}  // namespace
