@@ -93,6 +93,7 @@ class BadSectorRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(scratch_.ok());
+    if (!RequireTools({"blockdev"})) return;
     BadSectorDiskOptions options;
     options.size_bytes = kDiskSectors * kSector;
     options.fill_pattern = true;

@@ -108,6 +108,7 @@ const Damage kDamages[] = {
 TEST(CorruptImage, RestoreRefusesOrAbortsAndVerifyNamesTheOffset) {
   Scratch scratch;
   ASSERT_TRUE(scratch.ok());
+  if (!RequireTools({"blockdev"})) return;
   auto source = RequireLoopDisk(kDiskBytes, "label: dos\nstart=2048, type=83\n");
   if (!source) return;
   auto target = RequireLoopDisk(kDiskBytes, "");

@@ -27,6 +27,7 @@ int64_t NumberAfter(const std::string& text, const std::string& prefix) {
 TEST(FullImageVolume, CreateFailsAndLeavesAValidShorterImage) {
   Scratch scratch;
   ASSERT_TRUE(scratch.ok());
+  if (!RequireTools({"mkfs.ext4", "blockdev"})) return;
   auto source = RequireLoopDisk(kSourceBytes, "");
   if (!source) return;
   auto volume = RequireLoopDisk(kTargetFsBytes, "");

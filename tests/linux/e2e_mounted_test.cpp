@@ -30,6 +30,7 @@ class MountedTargetTest : public ::testing::TestWithParam<MountedCase> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(scratch_.ok());
+    if (!RequireTools({"mkfs.ext4", "blockdev"})) return;
     disk_ = RequireLoopDisk(kSampleDiskBytes, SampleLayout());
     if (!disk_) return;
     std::string why;

@@ -26,7 +26,10 @@ std::string Sectors(const std::string& disk, int64_t firstSector, int64_t sector
 class RoundTripTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!RequireDevices()) return;
+    if (!RequireDevices() || !RequireTools({"mkfs.ext4", "e2fsck", "mkfs.vfat", "fsck.vfat",
+                                            "mcopy", "diff", "cmp", "blockdev"})) {
+      return;
+    }
     ASSERT_TRUE(scratch_.ok());
     std::string why;
     ASSERT_TRUE(MakeSampleTree(scratch_.dir(), &tree_, &why)) << why;
@@ -161,7 +164,7 @@ TEST_F(RoundTripTest, WholeDiskCloneEqualsTheSourceAndWritesItsLogFile) {
       logs.push_back(entry.path().string());
     }
   }
-  ASSERT_EQ(logs.size(), 1u);
+  ASSERT_EQ(logs.size(), 1u) << clone.Text();
   EXPECT_TRUE(std::filesystem::is_regular_file(logs[0])) << logs[0];
   EXPECT_EQ(ReadBytes(logs[0], 0, 2), "\xFF\xFE") << logs[0];
 }

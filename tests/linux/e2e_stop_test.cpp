@@ -53,6 +53,7 @@ int64_t NumberAfter(const std::string& text, const std::string& prefix) {
 TEST(StoppedCreate, LeavesAnImageThatVerifiesAndRestoresItsLeadingPart) {
   Scratch scratch;
   ASSERT_TRUE(scratch.ok());
+  if (!RequireTools({"blockdev"})) return;
   auto source = RequireLoopDisk(kDiskBytes, "");
   if (!source) return;
   // Random data at the highest level keeps the run busy long enough.

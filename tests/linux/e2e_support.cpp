@@ -96,6 +96,13 @@ bool WriteTree(const std::string& root, unsigned seed) {
 
 }  // namespace
 
+bool RequireTools(const std::vector<std::string>& tools) {
+  for (const std::string& tool : tools) {
+    if (RunCommand("command -v " + Quote(tool)) != 0) return Unavailable(tool + " is missing");
+  }
+  return true;
+}
+
 Scratch::Scratch() {
   char pattern[] = "/tmp/kvt-e2e-XXXXXX";
   if (::mkdtemp(pattern) != nullptr) dir_ = pattern;
@@ -177,22 +184,8 @@ bool MakeFilledFile(const std::string& path, int64_t size, char fill) {
   return WriteFile(path, std::string(static_cast<size_t>(size), fill));
 }
 
-bool TruncateFile(const std::string& path, int64_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const bool ok = ::ftruncate(fd, size) == 0;
-  return ::close(fd) == 0 && ok;
-}
-
 void FlushDeviceCache(const std::string& device) {
   RunCommand("blockdev --flushbufs " + Quote(device));
-}
-
-std::string Digest(const std::string& path) {
-  if (path.starts_with("/dev/")) FlushDeviceCache(path);
-  std::string output;
-  if (RunCommand("sha256sum " + Quote(path), &output) != 0) return {};
-  return output.substr(0, output.find(' '));
 }
 
 int64_t FirstDifference(const std::string& a, const std::string& b) {

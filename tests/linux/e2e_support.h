@@ -23,6 +23,10 @@ struct KvtimgRun {
   std::string Text() const { return "stdout:\n" + out + "\nstderr:\n" + err; }
 };
 
+// True when every tool is on the path; otherwise marks the test skipped
+// (failed when devices are required) naming the first missing one.
+bool RequireTools(const std::vector<std::string>& tools);
+
 // A scratch directory, removed with everything in it at the end. kvtimg
 // runs inside it with no terminal, the C locale (English texts, a short
 // date with '/') and a settings file of its own.
@@ -55,11 +59,6 @@ std::string ReadBytes(const std::string& path, int64_t offset = 0, int64_t size 
 bool WriteBytes(const std::string& path, int64_t offset, const std::string& bytes);
 // Makes a regular file of `size` bytes, each `fill`.
 bool MakeFilledFile(const std::string& path, int64_t size, char fill);
-// Makes a file (or truncates one) to `size` bytes.
-bool TruncateFile(const std::string& path, int64_t size);
-// SHA-256 of a file or device (after dropping a device's cached pages),
-// empty on failure.
-std::string Digest(const std::string& path);
 // Drops the cached pages of a block device, so the next read sees what
 // another node of the same disk wrote.
 void FlushDeviceCache(const std::string& device);
