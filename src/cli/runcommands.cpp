@@ -1,6 +1,7 @@
 #include "cli/runcommands.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "cli/terminalhost.h"
@@ -146,6 +147,9 @@ int RunCloneCommand(const Options& options, CliEnvironment& env, const CliTexts&
   clone.DestEnd = dest->end;
   clone.DestDescription = options.second;
   clone.WriteLogFile = options.log;
+  // The clone's log file goes to the current directory.
+  std::error_code error;
+  clone.LogFolder = std::filesystem::current_path(error).string();
   TerminalHost host = MakeHost(options, env, texts);
   host.SetTotalBytes((source->end - source->start) * SectorSize);
   const DeviceRunTexts runTexts = LoadDeviceRunTexts(env.strings, env.catalogue, env.languages);
