@@ -15,14 +15,14 @@ namespace {
 
 enum Columns { kAllSix, kGermanEnglish };
 
-struct MessageSpec {
+struct ExpectedMessage {
   std::string_view key;
   Columns columns;
   std::string_view english;
 };
 
 // Every message row: which languages it has and its English text.
-constexpr MessageSpec kMessageTable[] = {
+constexpr ExpectedMessage kMessageTable[] = {
     {"strSDestReded", kGermanEnglish, "Destination Reded"},
     {"strSSourceReded", kAllSix, "Source drive:"},
     {"strSDestCloneDrivesMemo", kGermanEnglish, "Step 2: Select destination drive for cloning."},
@@ -155,8 +155,8 @@ bool IsInTable(std::string_view key) {
     return std::tolower(static_cast<unsigned char>(a)) ==
            std::tolower(static_cast<unsigned char>(b));
   };
-  for (const MessageSpec& spec : kMessageTable) {
-    if (std::ranges::equal(spec.key, key, same)) return true;
+  for (const ExpectedMessage& expected : kMessageTable) {
+    if (std::ranges::equal(expected.key, key, same)) return true;
   }
   return false;
 }
@@ -224,15 +224,15 @@ TEST(CatalogueData, EveryRowIsCompleteAndEveryTranslationKeepsItsEnglishShape) {
   auto catalogue = MessageCatalogue::LoadBuiltIn();
   ASSERT_TRUE(catalogue.ok()) << catalogue.error().Message();
 
-  for (const MessageSpec& spec : kMessageTable) {
-    const CatalogueRow* row = catalogue->FindMessage(spec.key);
-    ASSERT_NE(row, nullptr) << "no row for " << spec.key;
-    EXPECT_EQ(row->texts[kLanguageEnglish - 1], spec.english) << spec.key;
+  for (const ExpectedMessage& expected : kMessageTable) {
+    const CatalogueRow* row = catalogue->FindMessage(expected.key);
+    ASSERT_NE(row, nullptr) << "no row for " << expected.key;
+    EXPECT_EQ(row->texts[kLanguageEnglish - 1], expected.english) << expected.key;
     for (int language = 1; language <= kLanguageCount; ++language) {
       const std::string& text = row->texts[static_cast<size_t>(language - 1)];
-      const bool wanted = spec.columns == kAllSix || language <= kLanguageEnglish;
+      const bool wanted = expected.columns == kAllSix || language <= kLanguageEnglish;
       EXPECT_EQ(!text.empty(), wanted)
-          << spec.key << " in " << LangNames[language - 1] << ": \"" << text << "\"";
+          << expected.key << " in " << LangNames[language - 1] << ": \"" << text << "\"";
     }
   }
   // Rows the program adds beyond the table have all six texts.
