@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)" --target kvtimg
-exec build/src/cli/kvtimg "$@"
+# Without arguments it shows its usage.
+exec build/src/cli/kvtimg "${@:---help}"
