@@ -108,6 +108,8 @@ int InterfaceImage(IWmi& wmi, int rededNumber) {
 }
 
 void FillPhysicalRededList(const InventoryContext& context, DriveList& list) {
+  // The probes below learn the media the user will see in the list.
+  context.storage.ForgetMedia();
   int listed = 0;
   const uint32_t mask = context.letters.LogicalDrives();
   for (char letter : {'A', 'B'}) {

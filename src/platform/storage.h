@@ -81,6 +81,10 @@ class IStorage {
   virtual bool Exists(const std::string& path) = 0;
   // Deletes a regular file.
   virtual Status Remove(const std::string& path) = 0;
+  // The drive lists are being refreshed: forget which medium each drive
+  // path held, so the refresh learns the media now present. Until then an
+  // open of a drive path whose medium changed is refused.
+  virtual void ForgetMedia() {}
 };
 
 }  // namespace kvt

@@ -1,6 +1,6 @@
 // The drive, partition and logical-drive lists on a real loop disk with an
 // ext4 and a FAT partition, kvtimg list on the same disk, and the refusal
-// to write to a listed drive whose medium was swapped.
+// to open a listed drive whose medium was swapped.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -230,7 +230,7 @@ TEST_F(InventoryOnLoopDisk, KvtimgListShowsNodesAndMountPoints) {
   }
 }
 
-TEST(SameMedium, WritingToAListedDriveAfterItsMediumWasSwappedIsRefused) {
+TEST(SameMedium, OpeningAListedDriveAfterItsMediumWasSwappedIsRefusedUntilARefresh) {
   auto disk = RequireLoopDisk(kDiskBytes, "label: dos\nstart=2048, size=40960, type=83\n");
   if (!disk) return;
   std::string why;
@@ -244,7 +244,9 @@ TEST(SameMedium, WritingToAListedDriveAfterItsMediumWasSwappedIsRefused) {
   const int drive = m.EntryOn(drives, disk->device());
   ASSERT_GE(drive, 0);
   const std::string path = drives.At(drive).Record->DevicePath;
+  const OpenRequest read{Access::Read, Disposition::OpenExisting, 0, 0};
   const OpenRequest write{Access::ReadWrite, Disposition::OpenExisting, 0, 0};
+  ASSERT_TRUE(m.storage.Open(path, read).ok()) << "the listed medium may be read";
   ASSERT_TRUE(m.storage.Open(path, write).ok()) << "the listed medium may be written";
 
   // Another file in the same loop device: a new medium, a new diskseq. It
@@ -257,17 +259,26 @@ TEST(SameMedium, WritingToAListedDriveAfterItsMediumWasSwappedIsRefused) {
     Unavailable("cannot swap the loop device's file: " + why);
     return;
   }
-  auto refused = m.storage.Open(path, write);
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().what, linuxp::MediumChangedText);
-  EXPECT_NE(refused.error().Message().find("refresh the drive list"), std::string::npos);
-  EXPECT_FALSE(m.storage.Open(path, write).ok()) << "a second try is refused as well";
+  // Reading first: a read must not teach the backend the new medium, or
+  // the write after it would be allowed.
+  const struct {
+    const char* name;
+    OpenRequest request;
+  } kOpens[] = {{"read", read}, {"write", write}, {"read again", read}, {"write again", write}};
+  for (const auto& open : kOpens) {
+    auto refused = m.storage.Open(path, open.request);
+    ASSERT_FALSE(refused.ok()) << open.name;
+    EXPECT_EQ(refused.error().what, linuxp::MediumChangedText) << open.name;
+    EXPECT_NE(refused.error().Message().find("refresh the drive list"), std::string::npos)
+        << open.name;
+  }
 
-  // Refreshing the list shows the new medium, which may then be written
-  // (only tried while the path still names this loop device).
+  // Refreshing the list shows the new medium, which may then be read and
+  // written (only tried while the path still names this loop device).
   drives.Clear();
   FillPhysicalRededList(m.Context(), drives);
   if (m.letters.DeviceNode(path) == disk->device()) {
+    EXPECT_TRUE(m.storage.Open(path, read).ok());
     EXPECT_TRUE(m.storage.Open(path, write).ok());
   }
 }

@@ -2,6 +2,7 @@
 // every open recorded, and faults on script.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ class FakeStorage final : public IStorage {
                                         const OpenRequest& request) override;
   bool Exists(const std::string& path) override;
   Status Remove(const std::string& path) override;
+  void ForgetMedia() override { mediaForgotten_.push_back(opens_.size()); }
 
   // Regular files. A file answers the disk queries as one whole drive.
   void AddFile(const std::string& path, std::vector<uint8_t> bytes = {});
@@ -54,6 +56,8 @@ class FakeStorage final : public IStorage {
   // Handles open on the file or disk at path right now.
   int LiveHandles(const std::string& path) const;
   const std::vector<OpenRecord>& Opens() const { return opens_; }
+  // For every ForgetMedia call, in call order: how many opens preceded it.
+  const std::vector<size_t>& MediaForgotten() const { return mediaForgotten_; }
 
  private:
   struct OpenFailure {
@@ -71,6 +75,7 @@ class FakeStorage final : public IStorage {
   std::map<std::string, OpenFailure> openFailures_;
   std::map<std::string, int> openCounts_;
   std::vector<OpenRecord> opens_;
+  std::vector<size_t> mediaForgotten_;
 };
 
 }  // namespace kvt::fake

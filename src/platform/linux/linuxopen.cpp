@@ -116,7 +116,7 @@ HandleResult LinuxStorage::Open(const std::string& path, const OpenRequest& requ
   if (request.disposition == Disposition::CreateAlways) return CreateNewFile(node);
   bool write = request.access == Access::ReadWrite;
   if (ParseDevicePath(path).kind == PathKind::PhysicalReded) {
-    if (Status same = media_.Check(dirs_, path, node, write); !same) return same.error();
+    if (Status same = media_.Check(dirs_, path, node); !same) return same.error();
   }
   struct stat st {};
   if (::stat(node.c_str(), &st) != 0) return Failure("cannot open", Where(path, node), errno);

@@ -20,6 +20,7 @@ class LinuxStorage : public IStorage {
                                         const OpenRequest& request) override;
   bool Exists(const std::string& path) override;
   Status Remove(const std::string& path) override;
+  void ForgetMedia() override { media_.Forget(); }
 
   // The node or file path a device path resolves to now: "\\.\PhysicalReded"N,
   // "\\.\X:" or an absolute path (returned as is).
@@ -30,7 +31,8 @@ class LinuxStorage : public IStorage {
  private:
   DeviceDirs dirs_;
   std::map<std::string, std::string> resolved_;
-  // The media the physical drive paths showed when they were last read.
+  // The media the physical drive paths held when they were first opened
+  // since the last refresh of the drive lists.
   MediumRecords media_;
 };
 

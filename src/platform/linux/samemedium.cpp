@@ -29,16 +29,15 @@ std::optional<MediumId> IdentifyMedium(const DeviceDirs& dirs, const std::string
 }
 
 Status MediumRecords::Check(const DeviceDirs& dirs, const std::string& path,
-                            const std::string& node, bool write) {
+                            const std::string& node) {
   const std::optional<MediumId> now = IdentifyMedium(dirs, node);
   auto noted = seen_.find(path);
-  if (write && noted != seen_.end() && (!now || *now != noted->second)) {
-    return Error{MediumChangedText, node + " (" + path + ")", -1, {}};
+  if (noted == seen_.end()) {
+    if (now) seen_.emplace(path, *now);
+    return {};
   }
-  if (now) {
-    seen_[path] = *now;
-  } else {
-    seen_.erase(path);
+  if (!now || *now != noted->second) {
+    return Error{MediumChangedText, node + " (" + path + ")", -1, {}};
   }
   return {};
 }

@@ -1,8 +1,9 @@
 // The check that the medium behind "\\.\PhysicalReded"N is still the one
 // the drive list showed: every resolution of such a path notes the kernel
 // device and its disk sequence number (sysfs "diskseq", raised by the
-// kernel whenever a new medium appears in a device), and opening the path
-// for writing refuses when either changed since.
+// kernel whenever a new medium appears in a device), and every later open
+// of the path refuses when either changed since, until the drive lists are
+// refreshed.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +35,15 @@ inline constexpr const char* MediumChangedText =
 class MediumRecords {
  public:
   // Called for every open of a "\\.\PhysicalReded"N path once it resolved
-  // to `node`. Reading notes the medium found there (reading harms
-  // nothing; it is how the lists learn a drive). Writing compares it with
-  // the noted one and fails with MediumChangedText when the device or its
-  // disk sequence number differs; a path never noted is noted and allowed.
-  Status Check(const DeviceDirs& dirs, const std::string& path, const std::string& node,
-               bool write);
+  // to `node`, for reading and for writing alike. The first open notes the
+  // medium found there; every later one compares it with the noted one and
+  // fails with MediumChangedText when the device or its disk sequence
+  // number differs or the medium is gone. A refusal keeps the old note, so
+  // the path stays refused until Forget().
+  Status Check(const DeviceDirs& dirs, const std::string& path, const std::string& node);
+  // Forgets every note: the drive lists are being refreshed and learn the
+  // media anew.
+  void Forget() { seen_.clear(); }
 
  private:
   std::map<std::string, MediumId> seen_;

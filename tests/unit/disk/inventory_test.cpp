@@ -362,6 +362,30 @@ TEST(FillPartitionList, RecordsDesignateTheirPartitions) {
   EXPECT_EQ(EndSector(r), 2048 + 1048576);
 }
 
+// The drive list refresh makes the backend forget the drive media before
+// its first probe, so that it learns the media the user now sees; the
+// partition list reads the selected drive and must be checked against the
+// medium the drive list saw, so it forgets nothing.
+TEST(FillPhysicalRededList, ForgetsTheDriveMediaBeforeProbing) {
+  ListWorld w;
+  w.AddDrive(0, GiB, "Disk", "IDE", TwoPartitions);
+  NetworkLetter(w);
+  DriveList drives;
+  FillPhysicalRededList(w.Context(), drives);
+  EXPECT_EQ(w.storage.MediaForgotten(), std::vector<size_t>{0});
+  ASSERT_EQ(drives.Count(), 1);
+
+  drives.SetSelected(0);
+  DriveList partitions;
+  FillPartitionList(w.Context(), drives, partitions);
+  EXPECT_EQ(w.storage.MediaForgotten().size(), 1u) << "the partition list forgot the media";
+
+  const size_t opens = w.storage.Opens().size();
+  drives.Clear();
+  FillPhysicalRededList(w.Context(), drives);
+  EXPECT_EQ(w.storage.MediaForgotten(), (std::vector<size_t>{0, opens}));
+}
+
 struct LetterCase {
   const char* name;
   Setup setup;
