@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tempdir.h"
 namespace {
 
 std::string ReadFile(const std::string& path) {
@@ -29,15 +30,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 class KvtimgTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kvtimg-smoke-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-  }
+  void SetUp() override { ASSERT_TRUE(temp_.ok()); }
+  void TearDown() override { EXPECT_TRUE(temp_.Remove()); }
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -65,7 +59,8 @@ class KvtimgTest : public ::testing::Test {
     return bytes;
   }
 
-  std::string dir_;
+  kvt::test::TempDir temp_{"kvtimg-smoke"};
+  const std::string dir_ = temp_.path();
   std::string out_;
   std::string err_;
 };

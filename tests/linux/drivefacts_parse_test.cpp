@@ -10,6 +10,7 @@
 #include "disk/magwmi.h"
 #include "platform/linux/drivefacts.h"
 #include "platform/linux/wmi_linux.h"
+#include "tempdir.h"
 
 namespace kvt::linuxp {
 namespace {
@@ -89,16 +90,13 @@ TEST(DiskFacts, DriveNumberOfAQuery) {
 class CannedDiskTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kvt-wmi-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_TRUE(temp_.ok());
     Disk("sdb", std::string(kUsbPath).substr(5), "Cruzer Blade  \n");
     Disk("sda", std::string(kSataPath).substr(5), "Samsung SSD 860\n");
     fs::create_directories(root_ + "/devices/virtual/block/loop0/loop");
     std::ofstream(root_ + "/devices/virtual/block/loop0/loop/backing_file") << "/tmp/d.img\n";
     fs::create_directory_symlink(root_ + "/devices/virtual/block/loop0", root_ + "/block/loop0");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void Disk(const std::string& name, const std::string& devicePath, const std::string& model) {
     const std::string device = root_ + "/" + devicePath;
@@ -117,7 +115,8 @@ class CannedDiskTree : public ::testing::Test {
     return "<missing>";
   }
 
-  std::string root_;
+  test::TempDir temp_{"kvt-wmi"};
+  const std::string root_ = temp_.path();
 };
 
 TEST_F(CannedDiskTree, AnswersEachDriveByItsNumber) {

@@ -19,21 +19,6 @@ extern char** environ;
 namespace kvt::test {
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs a command; on failure puts the command and its output in *why.
-bool Run(const std::string& command, std::string* why) {
-  std::string output;
-  const int status = RunCommand(command, &output);
-  if (status == 0) return true;
-  *why = command + " -> " + std::to_string(status) + ": " + output;
-  return false;
-}
-
 // The environment kvtimg runs with: ours without locale and settings
 // variables, plus the C locale and a settings file in dir.
 std::vector<std::string> ChildEnvironment(const std::string& dir) {
@@ -98,26 +83,15 @@ bool WriteTree(const std::string& root, unsigned seed) {
 
 bool RequireTools(const std::vector<std::string>& tools) {
   for (const std::string& tool : tools) {
-    if (RunCommand("command -v " + Quote(tool)) != 0) return Unavailable(tool + " is missing");
+    if (RunCommand("command -v " + ShellQuote(tool)) != 0) return Unavailable(tool + " is missing");
   }
   return true;
-}
-
-Scratch::Scratch() {
-  char pattern[] = "/tmp/kvt-e2e-XXXXXX";
-  if (::mkdtemp(pattern) != nullptr) dir_ = pattern;
-}
-
-Scratch::~Scratch() {
-  if (dir_.empty()) return;
-  // Mounts made inside the directory are gone by now; never cross into one.
-  RunCommand("rm -rf --one-file-system " + Quote(dir_));
 }
 
 pid_t Scratch::Start(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {KVTIMG_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = ChildEnvironment(dir_);
+  std::vector<std::string> env = ChildEnvironment(dir());
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -125,7 +99,7 @@ pid_t Scratch::Start(const std::vector<std::string>& args) {
   const std::string err = Path("kvtimg.err");
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+  posix_spawn_file_actions_addchdir_np(&actions, dir().c_str());
   std::vector<char*> argp = Pointers(argv);
   std::vector<char*> envp = Pointers(env);
   pid_t pid = -1;
@@ -185,7 +159,7 @@ bool MakeFilledFile(const std::string& path, int64_t size, char fill) {
 }
 
 void FlushDeviceCache(const std::string& device) {
-  RunCommand("blockdev --flushbufs " + Quote(device));
+  RunCommand("blockdev --flushbufs " + ShellQuote(device));
 }
 
 int64_t FirstDifference(const std::string& a, const std::string& b) {
@@ -229,13 +203,14 @@ bool FillSampleDisk(LoopDisk& disk, const SampleTree& tree, std::string* why) {
   }
   const std::string mounted = disk.Mount(1, why);
   if (mounted.empty()) return false;
-  if (!Run("cp -a " + Quote(tree.ext4) + "/. " + Quote(mounted) + "/", why) ||
-      !Run("ln -s random.bin " + Quote(mounted + "/link"), why) || !disk.Unmount(1, why)) {
+  if (!RunChecked("cp -a " + ShellQuote(tree.ext4) + "/. " + ShellQuote(mounted) + "/", why) ||
+      !RunChecked("ln -s random.bin " + ShellQuote(mounted + "/link"), why) ||
+      !disk.Unmount(1, why)) {
     return false;
   }
-  if (!Run("MTOOLS_SKIP_CHECK=1 mcopy -s -i " + Quote(disk.Partition(2)) + " " + Quote(tree.fat) +
-               "/* ::",
-           why)) {
+  if (!RunChecked("MTOOLS_SKIP_CHECK=1 mcopy -s -i " + ShellQuote(disk.Partition(2)) + " " +
+                      ShellQuote(tree.fat) + "/* ::",
+                  why)) {
     return false;
   }
   // The partitions were written through their own nodes: the whole-disk
@@ -250,24 +225,26 @@ std::string CheckExt4(const std::string& node, const std::string& reference,
                       const std::string& mountDir) {
   FlushDeviceCache(node);
   std::string output;
-  if (RunCommand("e2fsck -fn " + Quote(node), &output) != 0) return "e2fsck -fn: " + output;
+  if (RunCommand("e2fsck -fn " + ShellQuote(node), &output) != 0) return "e2fsck -fn: " + output;
   std::error_code ec;
   std::filesystem::create_directories(mountDir, ec);
-  if (RunCommand("mount -o ro " + Quote(node) + " " + Quote(mountDir), &output) != 0) {
+  if (RunCommand("mount -o ro " + ShellQuote(node) + " " + ShellQuote(mountDir), &output) != 0) {
     return "mount: " + output;
   }
   std::string problems;
   // The sample disk adds a symbolic link beside the reference files; mkfs
   // adds lost+found.
-  if (RunCommand("diff -r -x link -x lost+found " + Quote(reference) + " " + Quote(mountDir),
-                 &output) != 0) {
+  if (RunCommand(
+          "diff -r -x link -x lost+found " + ShellQuote(reference) + " " + ShellQuote(mountDir),
+          &output) != 0) {
     problems += "files differ: " + output;
   }
-  if (RunCommand("cmp " + Quote(reference + "/random.bin") + " " + Quote(mountDir + "/link"),
-                 &output) != 0) {
+  if (RunCommand(
+          "cmp " + ShellQuote(reference + "/random.bin") + " " + ShellQuote(mountDir + "/link"),
+          &output) != 0) {
     problems += "link: " + output;
   }
-  if (RunCommand("umount " + Quote(mountDir), &output) != 0) problems += "umount: " + output;
+  if (RunCommand("umount " + ShellQuote(mountDir), &output) != 0) problems += "umount: " + output;
   return problems;
 }
 
@@ -275,14 +252,16 @@ std::string CheckFat(const std::string& node, const std::string& reference,
                      const std::string& outDir) {
   FlushDeviceCache(node);
   std::string output;
-  if (RunCommand("fsck.vfat -n " + Quote(node), &output) != 0) return "fsck.vfat -n: " + output;
+  if (RunCommand("fsck.vfat -n " + ShellQuote(node), &output) != 0)
+    return "fsck.vfat -n: " + output;
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
-  if (RunCommand("MTOOLS_SKIP_CHECK=1 mcopy -s -n -i " + Quote(node) + " ::* " + Quote(outDir),
-                 &output) != 0) {
+  if (RunCommand(
+          "MTOOLS_SKIP_CHECK=1 mcopy -s -n -i " + ShellQuote(node) + " ::* " + ShellQuote(outDir),
+          &output) != 0) {
     return "mcopy: " + output;
   }
-  if (RunCommand("diff -r " + Quote(reference) + " " + Quote(outDir), &output) != 0) {
+  if (RunCommand("diff -r " + ShellQuote(reference) + " " + ShellQuote(outDir), &output) != 0) {
     return "files differ: " + output;
   }
   return {};

@@ -32,14 +32,9 @@ bool RequireTools(const std::vector<std::string>& tools);
 // date with '/') and a settings file of its own.
 class Scratch {
  public:
-  Scratch();
-  ~Scratch();
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  bool ok() const { return !dir_.empty(); }
-  const std::string& dir() const { return dir_; }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  bool ok() const { return dir_.ok(); }
+  const std::string& dir() const { return dir_.path(); }
+  std::string Path(const std::string& name) const { return dir_.Path(name); }
 
   // Runs kvtimg with `args` and waits for it.
   KvtimgRun Kvtimg(const std::vector<std::string>& args);
@@ -49,7 +44,8 @@ class Scratch {
   KvtimgRun Finish(pid_t pid);
 
  private:
-  std::string dir_;
+  // Removed without entering mounts left inside it.
+  TempDir dir_{"kvt-e2e"};
 };
 
 // `size` bytes at `offset` of a file or device (fewer at its end); the

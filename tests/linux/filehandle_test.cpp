@@ -12,6 +12,7 @@
 
 #include "loopdisk.h"
 #include "platform/linux/linuxstorage.h"
+#include "tempdir.h"
 
 namespace kvt::linuxp {
 namespace {
@@ -20,12 +21,7 @@ namespace fs = std::filesystem;
 
 class FileHandle : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kvt-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(temp_.ok()); }
 
   // A file of n bytes where byte i is i mod 251.
   std::string MakeFile(const std::string& name, size_t n) {
@@ -49,7 +45,8 @@ class FileHandle : public ::testing::Test {
     return std::move(h.value());
   }
 
-  std::string dir_;
+  test::TempDir temp_{"kvt-files"};
+  const std::string dir_ = temp_.path();
   LinuxStorage storage_;
 };
 

@@ -17,20 +17,6 @@ std::string Trim(std::string s) {
   return s;
 }
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-bool Run(const std::string& command, std::string* why) {
-  std::string output;
-  int status = RunCommand(command, &output);
-  if (status == 0) return true;
-  if (why != nullptr) *why = command + " failed (" + std::to_string(status) + "): " + Trim(output);
-  return false;
-}
-
 // KVT_REQUIRE_DEVICES=1: a missing facility fails the test.
 bool DevicesMandatory() {
   const char* value = std::getenv("KVT_REQUIRE_DEVICES");
@@ -50,6 +36,20 @@ int RunCommand(const std::string& command, std::string* output) {
   if (output != nullptr) *output = text;
   if (status == -1 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+bool RunChecked(const std::string& command, std::string* why) {
+  std::string output;
+  int status = RunCommand(command, &output);
+  if (status == 0) return true;
+  if (why != nullptr) *why = command + " failed (" + std::to_string(status) + "): " + Trim(output);
+  return false;
+}
+
+std::string ShellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
 }
 
 std::string DevicesMissing() {
@@ -82,23 +82,22 @@ bool RequireDevices() {
 std::unique_ptr<LoopDisk> LoopDisk::Create(int64_t sizeBytes, const std::string& sfdiskScript,
                                            std::string* why, int sectorSize) {
   std::unique_ptr<LoopDisk> disk(new LoopDisk());
-  char dirTemplate[] = "/tmp/kvt-loopdisk-XXXXXX";
-  if (::mkdtemp(dirTemplate) == nullptr) {
+  if (!disk->dir_.ok()) {
     *why = "mkdtemp failed";
     return nullptr;
   }
-  disk->dir_ = dirTemplate;
-  disk->file_ = disk->dir_ + "/disk.img";
-  if (!Run("truncate -s " + std::to_string(sizeBytes) + " " + Quote(disk->file_), why))
+  disk->file_ = disk->dir_.Path("disk.img");
+  if (!RunChecked("truncate -s " + std::to_string(sizeBytes) + " " + ShellQuote(disk->file_), why))
     return nullptr;
   if (!sfdiskScript.empty()) {
-    std::string script = disk->dir_ + "/layout.sfdisk";
+    std::string script = disk->dir_.Path("layout.sfdisk");
     std::ofstream(script) << sfdiskScript;
-    if (!Run("sfdisk -q " + Quote(disk->file_) + " < " + Quote(script), why)) return nullptr;
+    if (!RunChecked("sfdisk -q " + ShellQuote(disk->file_) + " < " + ShellQuote(script), why))
+      return nullptr;
   }
   std::string output;
   std::string attach = "losetup -P --find --show --sector-size " + std::to_string(sectorSize);
-  if (RunCommand(attach + " " + Quote(disk->file_), &output) != 0) {
+  if (RunCommand(attach + " " + ShellQuote(disk->file_), &output) != 0) {
     *why = "losetup failed: " + Trim(output);
     return nullptr;
   }
@@ -108,13 +107,12 @@ std::unique_ptr<LoopDisk> LoopDisk::Create(int64_t sizeBytes, const std::string&
 }
 
 LoopDisk::~LoopDisk() {
-  for (const auto& [number, dir] : mounts_) RunCommand("umount " + Quote(dir));
+  for (const auto& [number, dir] : mounts_) RunCommand("umount " + ShellQuote(dir));
   if (!device_.empty()) {
-    RunCommand("partx -d " + Quote(device_));
-    RunCommand("losetup -d " + Quote(device_));
+    RunCommand("partx -d " + ShellQuote(device_));
+    RunCommand("losetup -d " + ShellQuote(device_));
   }
-  std::error_code ec;
-  if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  // dir_ goes last, once nothing is mounted in it.
 }
 
 std::string LoopDisk::Partition(int number) const { return device_ + "p" + std::to_string(number); }
@@ -122,21 +120,21 @@ std::string LoopDisk::Partition(int number) const { return device_ + "p" + std::
 bool LoopDisk::Rescan(std::string* why) {
   // The kernel may or may not have added the partitions itself: add what
   // is missing, then bring sizes and starts up to date.
-  RunCommand("partx -a " + Quote(device_));
-  return Run("partx -u " + Quote(device_), why);
+  RunCommand("partx -a " + ShellQuote(device_));
+  return RunChecked("partx -u " + ShellQuote(device_), why);
 }
 
 bool LoopDisk::MakeFilesystem(int number, const std::string& type, std::string* why,
                               const std::string& options) {
   std::string quiet = type.starts_with("ext") ? "-F -q " : "";
-  return Run("mkfs." + type + " " + quiet + options + " " + Quote(Node(number)), why);
+  return RunChecked("mkfs." + type + " " + quiet + options + " " + ShellQuote(Node(number)), why);
 }
 
 std::string LoopDisk::Mount(int number, std::string* why) {
-  std::string dir = dir_ + "/mnt" + std::to_string(number);
+  std::string dir = dir_.Path("mnt" + std::to_string(number));
   std::error_code ec;
   std::filesystem::create_directory(dir, ec);
-  if (!Run("mount " + Quote(Node(number)) + " " + Quote(dir), why)) return {};
+  if (!RunChecked("mount " + ShellQuote(Node(number)) + " " + ShellQuote(dir), why)) return {};
   mounts_[number] = dir;
   return dir;
 }
@@ -144,16 +142,16 @@ std::string LoopDisk::Mount(int number, std::string* why) {
 bool LoopDisk::Unmount(int number, std::string* why) {
   auto it = mounts_.find(number);
   if (it == mounts_.end()) return true;
-  if (!Run("umount " + Quote(it->second), why)) return false;
+  if (!RunChecked("umount " + ShellQuote(it->second), why)) return false;
   mounts_.erase(it);
   return true;
 }
 
 bool LoopDisk::CopyToFat(int number, const std::string& localFile, const std::string& name,
                          std::string* why) {
-  return Run("MTOOLS_SKIP_CHECK=1 mcopy -o -i " + Quote(Node(number)) + " " + Quote(localFile) +
-                 " ::" + Quote(name),
-             why);
+  return RunChecked("MTOOLS_SKIP_CHECK=1 mcopy -o -i " + ShellQuote(Node(number)) + " " +
+                        ShellQuote(localFile) + " ::" + ShellQuote(name),
+                    why);
 }
 
 std::unique_ptr<LoopDisk> RequireLoopDisk(int64_t sizeBytes, const std::string& sfdiskScript,

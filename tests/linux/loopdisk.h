@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tempdir.h"
+
 namespace kvt::test {
 
 // Why device tests cannot run here (not root, no loop devices, a tool
@@ -27,6 +29,11 @@ bool RequireDevices();
 // Runs a shell command, stdout and stderr into *output when given.
 // Returns the exit status, -1 when it could not run.
 int RunCommand(const std::string& command, std::string* output = nullptr);
+// Runs a shell command; false unless it exits 0, then with the command,
+// its status and its output in *why (when given).
+bool RunChecked(const std::string& command, std::string* why);
+// s in single quotes, safe as one shell word.
+std::string ShellQuote(const std::string& s);
 
 class LoopDisk {
  public:
@@ -40,9 +47,9 @@ class LoopDisk {
   LoopDisk(const LoopDisk&) = delete;
   LoopDisk& operator=(const LoopDisk&) = delete;
 
-  const std::string& device() const { return device_; }  // "/dev/loopN"
-  const std::string& file() const { return file_; }      // the backing file
-  const std::string& dir() const { return dir_; }        // scratch directory, removed at the end
+  const std::string& device() const { return device_; }   // "/dev/loopN"
+  const std::string& file() const { return file_; }       // the backing file
+  const std::string& dir() const { return dir_.path(); }  // scratch directory, removed at the end
   // "/dev/loopNpK" (whether or not it exists).
   std::string Partition(int number) const;
 
@@ -65,7 +72,7 @@ class LoopDisk {
   LoopDisk() = default;
   std::string Node(int number) const { return number == 0 ? device_ : Partition(number); }
 
-  std::string dir_;
+  TempDir dir_{"kvt-loopdisk"};
   std::string file_;
   std::string device_;
   std::map<int, std::string> mounts_;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "strings/languagesetting.h"
+#include "tempdir.h"
 
 namespace kvt {
 namespace {
@@ -44,9 +45,7 @@ ino_t InodeOf(const fs::path& p) {
 class SettingsFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kvt-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_TRUE(temp_.ok());
     const char* old = std::getenv("KVT_SETTINGS");
     if (old) oldEnv_ = old;
   }
@@ -56,7 +55,6 @@ class SettingsFiles : public ::testing::Test {
     } else {
       unsetenv("KVT_SETTINGS");
     }
-    fs::remove_all(dir_);
   }
   // Start-up as the program runs it: the store KVT_SETTINGS names.
   int Startup(const fs::path& settings) {
@@ -66,7 +64,8 @@ class SettingsFiles : public ::testing::Test {
     return ReadLanguageSetting(store, dispatcher);
   }
 
-  fs::path dir_;
+  test::TempDir temp_{"kvt-settings"};
+  const fs::path dir_ = temp_.path();
   std::optional<std::string> oldEnv_;
 };
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tempdir.h"
 namespace kvt::linuxp {
 namespace {
 
@@ -16,9 +17,7 @@ namespace fs = std::filesystem;
 class CannedSysfs : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kvt-sysfs-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_TRUE(temp_.ok());
     // devices/: real directories; block/, class/block/, dev/block/: links.
     Disk("pci/sda", "8:0", "1000000", "0");
     Partition("pci/sda", "sda1", "8:1", "1", "2048", "4096");
@@ -30,7 +29,6 @@ class CannedSysfs : public ::testing::Test {
     Partition("usb/sdb", "sdb1", "8:17", "1", "8", "56");
     Partition("usb/sdb", "sdb9", "8:25", "x", "8", "56");  // unreadable number
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void Write(const std::string& rel, const std::string& text) {
     fs::create_directories((fs::path(root_) / rel).parent_path());
@@ -60,7 +58,8 @@ class CannedSysfs : public ::testing::Test {
     Link("dev/block/" + dev, dir);
   }
 
-  std::string root_;
+  test::TempDir temp_{"kvt-sysfs"};
+  const std::string root_ = temp_.path();
 };
 
 TEST_F(CannedSysfs, PhysicalDrivesSkipUnboundLoopDevices) {
