@@ -41,6 +41,22 @@ bool SameExtent(const PARTITION_INFORMATION& a, const PARTITION_INFORMATION& b) 
          a.HiddenSectors == b.HiddenSectors;
 }
 
+// Calls visit(letter, type, probe) for each letter in use, in order, whose
+// volume answers, has a size and is removable or fixed; stops early when
+// visit returns true.
+template <typename Visit>
+void ForEachListedVolume(const InventoryContext& context, Visit visit) {
+  TUserSystem system(context.letters);
+  const uint32_t mask = context.letters.LogicalDrives();
+  for (int letter = 0; letter < LetterCount && BitsRemain(mask, letter); ++letter) {
+    if (!LetterSet(mask, letter) || !system.VolumeAvailable(RootPath(letter))) continue;
+    const uint32_t type = context.letters.DriveType(RootPath(letter));
+    const THardReded probe(context.storage, VolumePath(letter));
+    if (probe.TotalBytes == 0 || !IsListedType(type)) continue;
+    if (visit(letter, type, probe)) return;
+  }
+}
+
 }  // namespace
 
 bool TUserSystem::VolumeAvailable(const std::string& rootPath) {
@@ -53,34 +69,26 @@ std::optional<std::string> FindVolumeLetter(const InventoryContext& context,
                                             int64_t diskGeometryBytes) {
   if (index < 0 || index >= MaxLayoutEntries) return std::nullopt;
   const PARTITION_INFORMATION& entry = record.Layout.PartitionEntry[index];
-  TUserSystem system(context.letters);
-  const uint32_t mask = context.letters.LogicalDrives();
-  for (int letter = 0; letter < LetterCount && BitsRemain(mask, letter); ++letter) {
-    if (!LetterSet(mask, letter) || !system.VolumeAvailable(RootPath(letter))) continue;
-    const uint32_t type = context.letters.DriveType(RootPath(letter));
-    const THardReded probe(context.storage, VolumePath(letter));
-    if (probe.TotalBytes == 0 || !IsListedType(type)) continue;
+  std::optional<std::string> found;
+  ForEachListedVolume(context, [&](int letter, uint32_t, const THardReded& probe) {
     context.host.PumpEvents();
-    if (SameExtent(entry, probe.PartitionInfo) && probe.GeometryBytes == diskGeometryBytes) {
-      return std::string(1, static_cast<char>('A' + letter)) + ":";
+    if (!SameExtent(entry, probe.PartitionInfo) || probe.GeometryBytes != diskGeometryBytes) {
+      return false;
     }
-  }
-  return std::nullopt;
+    found = std::string(1, static_cast<char>('A' + letter)) + ":";
+    return true;
+  });
+  return found;
 }
 
 void FillLogicalRededList(const InventoryContext& context, DriveList& list) {
-  TUserSystem system(context.letters);
-  const uint32_t mask = context.letters.LogicalDrives();
-  for (int letter = 0; letter < LetterCount && BitsRemain(mask, letter); ++letter) {
-    if (!LetterSet(mask, letter) || !system.VolumeAvailable(RootPath(letter))) continue;
-    const uint32_t type = context.letters.DriveType(RootPath(letter));
-    const THardReded probe(context.storage, VolumePath(letter));
-    if (probe.TotalBytes == 0 || !IsListedType(type)) continue;
+  ForEachListedVolume(context, [&](int letter, uint32_t type, const THardReded& probe) {
     const int image = type == REDED_REMOVABLE ? diRemovable : diFixed;
     auto& entry = list.Append(RootPath(letter) + " " + SizeText(probe.TotalBytes), image, nullptr);
     context.host.PumpEvents();
     entry.Record = VolumeRecord(letter, type, probe);
-  }
+    return false;
+  });
 }
 
 }  // namespace kvt
