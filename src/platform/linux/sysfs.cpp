@@ -12,16 +12,8 @@ namespace kvt::linuxp {
 namespace fs = std::filesystem;
 namespace {
 
-std::optional<std::string> ReadText(const fs::path& file) {
-  std::ifstream in(file);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::optional<int64_t> ReadNumber(const fs::path& file) {
-  std::optional<std::string> text = ReadText(file);
+  std::optional<std::string> text = ReadSysfsText(file);
   if (!text) return std::nullopt;
   return ParseSysfsNumber(*text);
 }
@@ -32,6 +24,14 @@ bool Exists(const fs::path& p) {
 }
 
 }  // namespace
+
+std::optional<std::string> ReadSysfsText(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 std::optional<int64_t> ParseSysfsNumber(const std::string& text) {
   size_t end = text.find_last_not_of(" \t\n");

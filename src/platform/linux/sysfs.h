@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ class Sysfs {
   std::string root_;
 };
 
+// The whole text of a sysfs attribute file; nothing when it cannot be read.
+std::optional<std::string> ReadSysfsText(const std::filesystem::path& file);
 // Parses a sysfs number attribute ("123\n"); nothing when it is not one.
 std::optional<int64_t> ParseSysfsNumber(const std::string& text);
 

@@ -1,9 +1,9 @@
 #include "platform/linux/wmi_linux.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
+
+#include "platform/linux/sysfs.h"
 
 namespace kvt::linuxp {
 namespace {
@@ -17,14 +17,6 @@ WmiValue Text(std::string text) {
   value.CimType = kCimString;
   value.Texts.push_back(std::move(text));
   return value;
-}
-
-std::optional<std::string> ReadText(const fs::path& file) {
-  std::ifstream in(file);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace
@@ -44,8 +36,8 @@ DiskFacts LinuxWmi::ReadFacts(const std::string& name) const {
   const fs::path disk = fs::path(dirs_.sys) / "block" / name;
   DiskFacts facts;
   facts.name = name;
-  facts.model = ReadText(disk / "device" / "model");
-  facts.backingFile = ReadText(disk / "loop" / "backing_file").value_or(std::string());
+  facts.model = ReadSysfsText(disk / "device" / "model");
+  facts.backingFile = ReadSysfsText(disk / "loop" / "backing_file").value_or(std::string());
   std::error_code ec;
   const fs::path device = fs::canonical(disk / "device", ec);
   if (!ec) facts.devicePath = device.string();
