@@ -19,11 +19,6 @@ constexpr int64_t kSector = 512;
 constexpr int64_t kSourceBytes = 48 << 20;
 constexpr int64_t kTargetFsBytes = 20 << 20;
 
-int64_t NumberAfter(const std::string& text, const std::string& prefix) {
-  const auto lines = LinesStartingWith(text, prefix);
-  return lines.size() == 1 ? std::stoll(lines[0].substr(prefix.size())) : -1;
-}
-
 TEST(FullImageVolume, CreateFailsAndLeavesAValidShorterImage) {
   Scratch scratch;
   ASSERT_TRUE(scratch.ok());

@@ -44,12 +44,6 @@ void InterruptAfterReading(pid_t pid, int64_t bytes) {
   ::kill(pid, SIGINT);
 }
 
-// The number after `prefix` on the line that starts with it, -1 if none.
-int64_t NumberAfter(const std::string& text, const std::string& prefix) {
-  const auto lines = LinesStartingWith(text, prefix);
-  return lines.size() == 1 ? std::stoll(lines[0].substr(prefix.size())) : -1;
-}
-
 TEST(StoppedCreate, LeavesAnImageThatVerifiesAndRestoresItsLeadingPart) {
   Scratch scratch;
   ASSERT_TRUE(scratch.ok());

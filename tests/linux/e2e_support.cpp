@@ -179,6 +179,11 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
   return lines;
 }
 
+int64_t NumberAfter(const std::string& text, const std::string& prefix) {
+  const auto lines = LinesStartingWith(text, prefix);
+  return lines.size() == 1 ? std::stoll(lines[0].substr(prefix.size())) : -1;
+}
+
 std::string SampleLayout() {
   return "label: dos\nstart=" + std::to_string(kSampleExtStart) +
          ", size=" + std::to_string(kSampleExtSectors) +

@@ -63,6 +63,9 @@ void FlushDeviceCache(const std::string& device);
 int64_t FirstDifference(const std::string& a, const std::string& b);
 // Lines of `text` that begin with `prefix`.
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix);
+// The number after `prefix` on the one line that starts with it, -1 when
+// no line or several do.
+int64_t NumberAfter(const std::string& text, const std::string& prefix);
 
 // The sample disk: 64 MiB, MBR, partition 1 ext4 (40 MiB from sector
 // 2048), partition 2 FAT16 (20 MiB right after it), the tail unallocated.
