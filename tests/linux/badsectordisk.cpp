@@ -76,6 +76,23 @@ bool Reap(pid_t pid, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
+std::string BadRunList(std::span<const BadRun> runs) {
+  std::string list;
+  for (const BadRun& r : runs) {
+    if (!list.empty()) list += ',';
+    list += std::to_string(r.first) + '-' + std::to_string(r.last);
+  }
+  return list;
+}
+
+std::vector<int64_t> BadRunSectors(std::span<const BadRun> runs) {
+  std::vector<int64_t> sectors;
+  for (const BadRun& r : runs) {
+    for (int64_t s = r.first; s <= r.last; ++s) sectors.push_back(s);
+  }
+  return sectors;
+}
+
 std::string SectorPattern(int64_t sector) {
   char tag[16];
   std::snprintf(tag, sizeof tag, "S%07lld", static_cast<long long>(sector % 10000000));

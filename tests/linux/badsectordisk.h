@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,17 @@ class BadSectorDisk {
 
 // 512 bytes that name sector n ("S0000042" repeated), so a misplaced sector shows.
 std::string SectorPattern(int64_t sector);
+
+// A run of bad sectors, first to last inclusive, and where it lies.
+struct BadRun {
+  const char* where;
+  int64_t first;
+  int64_t last;
+};
+// The runs in the form of BadSectorDiskOptions::bad_reads ("0-0,1021-1026").
+std::string BadRunList(std::span<const BadRun> runs);
+// Every sector of the runs, in their order.
+std::vector<int64_t> BadRunSectors(std::span<const BadRun> runs);
 
 // BadSectorDisk::Create, or null after marking the test skipped (failed when
 // KVT_REQUIRE_DEVICES=1). Use as `auto disk = RequireBadSectorDisk(o); if (!disk) return;`.

@@ -72,12 +72,6 @@ std::unique_ptr<BadSectorDisk> MakeDisk(const std::string& bad_reads,
   return RequireBadSectorDisk(options);
 }
 
-struct BadRun {
-  const char* where;
-  int64_t first;
-  int64_t last;
-};
-
 // Places where an off-by-one in offset or length arithmetic would show.
 const BadRun kBadRuns[] = {
     {"first sector of the disk", 0, 0},
@@ -87,21 +81,10 @@ const BadRun kBadRuns[] = {
     {"last sector of the disk", kDiskSectors - 1, kDiskSectors - 1},
 };
 
-std::string BadRunList() {
-  std::string list;
-  for (const BadRun& r : kBadRuns) {
-    if (!list.empty()) list += ',';
-    list += std::to_string(r.first) + '-' + std::to_string(r.last);
-  }
-  return list;
-}
-
-std::set<int64_t> BadRunSectors() {
-  std::set<int64_t> sectors;
-  for (const BadRun& r : kBadRuns) {
-    for (int64_t s = r.first; s <= r.last; ++s) sectors.insert(s);
-  }
-  return sectors;
+// The sectors of kBadRuns as a set, the form FailingSectors answers in.
+std::set<int64_t> BadRunSectorSet() {
+  const std::vector<int64_t> sectors = BadRunSectors(kBadRuns);
+  return {sectors.begin(), sectors.end()};
 }
 
 // Reads every sector of the device with O_DIRECT; returns those that failed with EIO
@@ -124,13 +107,13 @@ std::set<int64_t> FailingSectors(const std::string& device) {
 }
 
 TEST(BadSectorDisk, SingleSectorDirectReadsFailExactlyTheListedSectors) {
-  auto disk = MakeDisk(BadRunList(), "");
+  auto disk = MakeDisk(BadRunList(kBadRuns), "");
   if (!disk) return;
-  EXPECT_EQ(FailingSectors(disk->device()), BadRunSectors());
+  EXPECT_EQ(FailingSectors(disk->device()), BadRunSectorSet());
 }
 
 TEST(BadSectorDisk, BlockReadsOverABadSectorFailOrStopShortBeforeIt) {
-  auto disk = MakeDisk(BadRunList(), "");
+  auto disk = MakeDisk(BadRunList(kBadRuns), "");
   if (!disk) return;
   struct Case {
     const char* what;

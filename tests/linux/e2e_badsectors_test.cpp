@@ -19,12 +19,6 @@ constexpr int64_t kSector = 512;
 // 64 whole blocks and a tail of five one-sector blocks.
 constexpr int64_t kDiskSectors = 64 * 128 + 5;
 
-struct BadRun {
-  const char* where;
-  int64_t first;
-  int64_t last;
-};
-
 // Places where reading whole blocks, pages or sectors would go wrong.
 const BadRun kBadRuns[] = {
     {"start of a 64 KiB block", 384, 384},    {"middle of a 4 KiB page", 1029, 1029},
@@ -32,21 +26,9 @@ const BadRun kBadRuns[] = {
     {"a one-sector tail block", 8194, 8194},
 };
 
-std::string BadList() {
-  std::string list;
-  for (const BadRun& r : kBadRuns) {
-    list += (list.empty() ? "" : ",") + std::to_string(r.first) + "-" + std::to_string(r.last);
-  }
-  return list;
-}
+std::string BadList() { return BadRunList(kBadRuns); }
 
-std::vector<int64_t> BadSectors() {
-  std::vector<int64_t> sectors;
-  for (const BadRun& r : kBadRuns) {
-    for (int64_t s = r.first; s <= r.last; ++s) sectors.push_back(s);
-  }
-  return sectors;
-}
+std::vector<int64_t> BadSectors() { return BadRunSectors(kBadRuns); }
 
 // The warning lines a run must print, in order.
 std::vector<std::string> ExpectedWarnings(const std::string& prefix) {
