@@ -84,8 +84,12 @@ Status CheckVirtualIndex(IndexCursor& cursor, int64_t entries, int64_t firstOffs
     const int64_t at = cursor.Position();
     Result<int64_t> entry = cursor.Next();
     if (!entry) return entry.error();
-    const int64_t step = *entry - previous;
-    if (k == 0 ? *entry != firstOffset : step <= 8 || step > 8 + MaxCompressedBlockLength()) {
+    // Compared before subtracting: an entry read from the file may be any
+    // value, and previous is never negative.
+    const bool plausible = k == 0 ? *entry == firstOffset
+                                  : *entry > previous && *entry - previous > 8 &&
+                                        *entry - previous <= 8 + MaxCompressedBlockLength();
+    if (!plausible) {
       return EntryMismatch(path, at, *entry, k == 0 ? firstOffset : previous);
     }
     previous = *entry;

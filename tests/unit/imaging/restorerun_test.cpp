@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "devicerun_testing.h"
 #include "imagefixture.h"
@@ -308,6 +309,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [](auto& i) {
                      const int64_t at = IndexOffset(i) + 16;
                      PutLE64(i.data() + at, test::LE64At(i, at - 8));
+                   },
+                   true, "index entry"},
+        // The step to the previous entry must not be computed by overflowing.
+        DamageCase{"IndexEntryMostNegative",
+                   [](auto& i) {
+                     PutLE64(i.data() + IndexOffset(i) + 16, std::numeric_limits<int64_t>::min());
                    },
                    true, "index entry"},
         DamageCase{"IndexOffsetPastTheEnd",
