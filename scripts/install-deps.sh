@@ -6,7 +6,7 @@ packages=(
   zlib1g-dev libblkid-dev libfuse3-dev fuse3
   libgtest-dev libgmock-dev googletest
   util-linux fdisk e2fsprogs dosfstools mtools
-  gzip pigz time locales
+  gzip pigz time locales ccache
 )
 missing=()
 for p in "${packages[@]}"; do
