@@ -26,14 +26,12 @@ struct LookupCase {
   std::string_view expected;
 };
 
-TEST(CatalogueText, FindsKeysIgnoringCaseAndFallsBackToGerman) {
+TEST(CatalogueText, FindsKeysIgnoringCaseInEveryLanguage) {
   const LookupCase cases[] = {
-      // French has no text of its own here: the German one shows.
-      {kLanguageFrancaise, "strSDestReded", "Ziel-Laufwerk: "},
-      {kLanguageFrancaise, "strSSourceReded", "Lecteur source :"},
-      {kLanguageEspanol, "StrSOverwrite",
-       "Alle Daten auf %s werden überschrieben. Sind Sie sicher?"},
-      {kLanguageJapanese, "strStrMsgDlgConfirm", "Bestätigung"},
+      {kLanguageFrancaise, "strSDestReded", "Lecteur de destination\u00A0:"},
+      {kLanguageFrancaise, "strSSourceReded", "Lecteur source\u00A0:"},
+      {kLanguageEspanol, "StrSOverwrite", "Se sobrescribirán todos los datos de %s. ¿Está seguro?"},
+      {kLanguageJapanese, "strStrMsgDlgConfirm", "確認"},
       {kLanguageEnglish, "strSDestReded", "Destination Reded"},
       {kLanguageDeutsch, "strSSourceReded", "Quell-Laufwerk: "},
       // Stored under a key that differs in letter case.
@@ -80,7 +78,9 @@ constexpr std::string_view kFixtureWindows =
     "TCreatImgForm.Caption\x01"
     "Abbild\x01Image\x01\x01\x01\x01\x01\r\n";
 
-TEST(CatalogueText, EmptyGermanFallbackGivesEmptyText) {
+// A row without a text in the active language shows its German text; without
+// a German text either, the empty text.
+TEST(CatalogueText, MissingTextFallsBackToGermanThenToEmpty) {
   auto catalogue = MessageCatalogue::Load(kFixtureMessages, kFixtureWindows);
   ASSERT_TRUE(catalogue.ok()) << catalogue.error().Message();
   EXPECT_EQ(catalogue->Text("keyboth", kLanguageItaliano), "de");
@@ -151,9 +151,10 @@ TEST(MessageDialogs, CaptionsAndButtonsFollowTheLanguage) {
        "&Help"},
       {kLanguageDeutsch, DialogKind::Custom, Button::Cancel, Button::OK, "NOLDAK Reded Copy",
        "Beenden", "OK"},
-      // Japanese has no confirmation caption of its own.
-      {kLanguageJapanese, DialogKind::Confirmation, Button::Yes, Button::No, "Bestätigung",
-       "はい(&Y)", "いいえ(&N)"},
+      {kLanguageJapanese, DialogKind::Confirmation, Button::Yes, Button::No, "確認", "はい(&Y)",
+       "いいえ(&N)"},
+      {kLanguageFrancaise, DialogKind::Confirmation, Button::YesToAll, Button::NoToAll,
+       "Confirmation", "Oui pour to&us", "Non &pour tous"},
   };
   for (const DialogCase& c : cases) {
     KVTStrings strings;

@@ -2,8 +2,6 @@
 // the rules every translation must keep.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,94 +11,89 @@
 namespace kvt {
 namespace {
 
-enum Columns { kAllSix, kGermanEnglish };
-
 struct ExpectedMessage {
   std::string_view key;
-  Columns columns;
   std::string_view english;
 };
 
-// Every message row: which languages it has and its English text.
+// Every message row the windows use, with its English text.
 constexpr ExpectedMessage kMessageTable[] = {
-    {"strSDestReded", kGermanEnglish, "Destination Reded"},
-    {"strSSourceReded", kAllSix, "Source drive:"},
-    {"strSDestCloneDrivesMemo", kGermanEnglish, "Step 2: Select destination drive for cloning."},
-    {"strSScourceCloneDrivesMemo", kAllSix, "Step1: Select source drive for cloning.  "},
-    {"strSVISTA", kAllSix,
+    {"strSDestReded", "Destination Reded"},
+    {"strSSourceReded", "Source drive:"},
+    {"strSDestCloneDrivesMemo", "Step 2: Select destination drive for cloning."},
+    {"strSScourceCloneDrivesMemo", "Step1: Select source drive for cloning.  "},
+    {"strSVISTA",
      "You need admin rights for this operation!  \r\n\r\nIf you run KVT with Vista or Win 7 you "
      "have to do more: \r\nRun KVT with admin rights. To do this press the right \r\nmouse button "
      "and select Run as Adminstrator. \r\n"},
-    {"strSVISTATitle", kAllSix, "You don't have enough admin rights for this operation"},
-    {"strSInfoSelectDriveandContinue", kGermanEnglish, "Info: Select drive or partition"},
-    {"strScreateImageTitle", kAllSix, "Create Disk Image"},
-    {"strSRestoreImageTitle", kGermanEnglish, "Restore disk Image"},
-    {"strSFileExist", kAllSix, "File %s exists. Override?"},
-    {"strSNotEnoughSpace", kAllSix, "Not enough disk space"},
-    {"strSNotEnoughSpaceTitle", kAllSix, "Writing Error"},
-    {"strSFSTOSMALL", kAllSix,
+    {"strSVISTATitle", "You don't have enough admin rights for this operation"},
+    {"strSInfoSelectDriveandContinue", "Info: Select drive or partition"},
+    {"strScreateImageTitle", "Create Disk Image"},
+    {"strSRestoreImageTitle", "Restore disk Image"},
+    {"strSFileExist", "File %s exists. Override?"},
+    {"strSNotEnoughSpace", "Not enough disk space"},
+    {"strSNotEnoughSpaceTitle", "Writing Error"},
+    {"strSFSTOSMALL",
      "The disk image file is to large (> 4 Gb) for this file system (FAT). \r\nChoose a NTFS "
      "formatted partition. "},
-    {"strSFSTOSMALLTitle", kAllSix, "Writing Error"},
-    {"strSStart", kAllSix, "Start"},
-    {"strSAbort", kAllSix, "&Abort"},
-    {"strSBADSingleSECTOR", kAllSix, "WARNING: bad sector skipped"},
-    {"strSTitleERROR", kAllSix, "Error"},
-    {"strSCannotopenfile", kAllSix, "Unable to open file"},
-    {"strSPARTIONTOSMALLTitle", kAllSix, "Partition to small"},
-    {"strSPARTIONTOSMALL", kAllSix, "Destination partition to small. Select a bigger one."},
-    {"strSBADDisk", kGermanEnglish, "There are no readable data"},
-    {"strSKVTCloneImage", kAllSix, " - Clone Image"},
-    {"strSKVTRestoreImage", kAllSix, " - Restore Image"},
-    {"strSKVTCreateImage", kAllSix, " - Create Image"},
-    {"strSKVTTitle", kAllSix, "NOLDAK Vuzed Orarevi"},
-    {"strSKVTVersion", kAllSix, " 1.1"},
-    {"strStrMsgDlgHelp", kAllSix, "&Help"},
-    {"strStrMsgDlgYesToAll", kAllSix, "A&ll Yes"},
-    {"strStrMsgDlgNoToAll", kAllSix, "&No to all"},
-    {"strStrMsgDlgAll", kAllSix, "&All"},
-    {"strStrMsgDlgIgnore", kAllSix, "&Ignore"},
-    {"strStrMsgDlgRetry", kAllSix, "&Retry"},
-    {"strStrMsgDlgAbort", kAllSix, "&Abort"},
-    {"strStrMsgDlgCancel", kAllSix, "Cancel"},
-    {"strStrMsgDlgOK", kAllSix, "OK"},
-    {"strStrMsgDlgNo", kAllSix, "&No"},
-    {"strStrMsgDlgYes", kAllSix, "&Yes"},
-    {"strStrMsgDlgConfirm", kGermanEnglish, "Confirm"},
-    {"strStrMsgDlgInformation", kAllSix, "Information"},
-    {"strStrMsgDlgError", kAllSix, "Error"},
-    {"strStrMsgDlgWarning", kAllSix, "WARNING"},
-    {"strSStopVSS", kAllSix, "Virtual Shadow Copy Service stopped"},
-    {"strSStartVSS", kAllSix, "Virtual Shadow Copy Service started"},
-    {"StrSInfoSelectRededLetter", kGermanEnglish, "Select drive letter"},
-    {"StrSOverwrite", kGermanEnglish, "All data will be overwritten on %s. Are you sure?"},
-    {"StrSInitCloneRededNew", kGermanEnglish,
-     "To see the cloning result you have to restart the computer."},
-    {"StrSImageSize", kGermanEnglish, "Size of selected image:"},
-    {"StrSInfoSelectRededToRestore", kGermanEnglish,
-     "Info: Select destination drive to restore the image. "},
-    {"StrSDeleteImage", kAllSix, "User abort. Delete image file?"},
-    {"StrSDeleteImageText", kAllSix, "User abort. Image file deleted"},
-    {"StrSUserAbort", kAllSix, "Operation stopped at sector:"},
-    {"StrSReady", kAllSix, "Ready"},
-    {"strSVirtualNoWrite", kAllSix, "Virtal: no data are written."},
-    {"strSVirtualWrite", kAllSix, "Writing data to image file"},
-    {"strSWriteLogfile", kAllSix, "Creating a log file %s.log"},
-    {"strSdontWriteLogfile", kAllSix, "No log file is written"},
-    {"strSCompression", kAllSix, "Compression Level"},
-    {"strSGeneral", kAllSix, "General"},
-    {"strSCompressionLow", kAllSix, "Low"},
-    {"strSCompressionHigh", kAllSix, "High"},
-    {"strSCompressionMedium", kAllSix, "Medium"},
-    {"strSCompressionNone", kAllSix, "None"},
-    {"strSLogfileCaption", kAllSix, "Write log file"},
-    {"strSShadowCopyCaption", kAllSix, "Shadow Copy Service"},
-    {"strSVirtuellCaption", kAllSix, "Virtual (dont write)"},
-    {"strSRemainingBytesLabel", kAllSix, "Bytes Remaining:"},
-    {"strSFileSizeLabel", kAllSix, "File size:"},
-    {"strSLastPartitionSectorCaption", kAllSix, "Read only valid partitions"},
-    {"strSOnlytoLastPartitionSector", kAllSix, "Reading %s up to sector: %s"},
-    {"strSCompleteSeletedReded", kAllSix, "Reading %s from source drive"},
+    {"strSFSTOSMALLTitle", "Writing Error"},
+    {"strSStart", "Start"},
+    {"strSAbort", "&Abort"},
+    {"strSBADSingleSECTOR", "WARNING: bad sector skipped"},
+    {"strSTitleERROR", "Error"},
+    {"strSCannotopenfile", "Unable to open file"},
+    {"strSPARTIONTOSMALLTitle", "Partition to small"},
+    {"strSPARTIONTOSMALL", "Destination partition to small. Select a bigger one."},
+    {"strSBADDisk", "There are no readable data"},
+    {"strSKVTCloneImage", " - Clone Image"},
+    {"strSKVTRestoreImage", " - Restore Image"},
+    {"strSKVTCreateImage", " - Create Image"},
+    {"strSKVTTitle", "NOLDAK Vuzed Orarevi"},
+    {"strSKVTVersion", " 1.1"},
+    {"strStrMsgDlgHelp", "&Help"},
+    {"strStrMsgDlgYesToAll", "A&ll Yes"},
+    {"strStrMsgDlgNoToAll", "&No to all"},
+    {"strStrMsgDlgAll", "&All"},
+    {"strStrMsgDlgIgnore", "&Ignore"},
+    {"strStrMsgDlgRetry", "&Retry"},
+    {"strStrMsgDlgAbort", "&Abort"},
+    {"strStrMsgDlgCancel", "Cancel"},
+    {"strStrMsgDlgOK", "OK"},
+    {"strStrMsgDlgNo", "&No"},
+    {"strStrMsgDlgYes", "&Yes"},
+    {"strStrMsgDlgConfirm", "Confirm"},
+    {"strStrMsgDlgInformation", "Information"},
+    {"strStrMsgDlgError", "Error"},
+    {"strStrMsgDlgWarning", "WARNING"},
+    {"strSStopVSS", "Virtual Shadow Copy Service stopped"},
+    {"strSStartVSS", "Virtual Shadow Copy Service started"},
+    {"StrSInfoSelectRededLetter", "Select drive letter"},
+    {"StrSOverwrite", "All data will be overwritten on %s. Are you sure?"},
+    {"StrSInitCloneRededNew", "To see the cloning result you have to restart the computer."},
+    {"StrSImageSize", "Size of selected image:"},
+    {"StrSInfoSelectRededToRestore", "Info: Select destination drive to restore the image. "},
+    {"StrSDeleteImage", "User abort. Delete image file?"},
+    {"StrSDeleteImageText", "User abort. Image file deleted"},
+    {"StrSUserAbort", "Operation stopped at sector:"},
+    {"StrSReady", "Ready"},
+    {"strSVirtualNoWrite", "Virtal: no data are written."},
+    {"strSVirtualWrite", "Writing data to image file"},
+    {"strSWriteLogfile", "Creating a log file %s.log"},
+    {"strSdontWriteLogfile", "No log file is written"},
+    {"strSCompression", "Compression Level"},
+    {"strSGeneral", "General"},
+    {"strSCompressionLow", "Low"},
+    {"strSCompressionHigh", "High"},
+    {"strSCompressionMedium", "Medium"},
+    {"strSCompressionNone", "None"},
+    {"strSLogfileCaption", "Write log file"},
+    {"strSShadowCopyCaption", "Shadow Copy Service"},
+    {"strSVirtuellCaption", "Virtual (dont write)"},
+    {"strSRemainingBytesLabel", "Bytes Remaining:"},
+    {"strSFileSizeLabel", "File size:"},
+    {"strSLastPartitionSectorCaption", "Read only valid partitions"},
+    {"strSOnlytoLastPartitionSector", "Reading %s up to sector: %s"},
+    {"strSCompleteSeletedReded", "Reading %s from source drive"},
 };
 
 // German texts that are given as they are, even where they differ in shape
@@ -147,18 +140,6 @@ bool IsGiven(const GivenText (&given)[N], std::string_view key) {
 
 bool IsGivenGerman(std::string_view key, bool messages) {
   return messages ? IsGiven(kGivenGerman, key) : IsGiven(kGivenGermanWindows, key);
-}
-
-// Keys are stored in any letter case.
-bool IsInTable(std::string_view key) {
-  const auto same = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-  };
-  for (const ExpectedMessage& expected : kMessageTable) {
-    if (std::ranges::equal(expected.key, key, same)) return true;
-  }
-  return false;
 }
 
 // What a translation must keep of its English text.
@@ -220,6 +201,22 @@ void ExpectTranslationsKeepShape(const std::vector<CatalogueRow>& rows, bool mes
   }
 }
 
+// The font name and character set of a window name no font for French,
+// Italian and Spanish: those windows keep their font.
+bool IsFontEntry(std::string_view key) {
+  return key.ends_with(".Font.Name") || key.ends_with(".Font.Charset");
+}
+
+void ExpectAllSixTexts(const std::vector<CatalogueRow>& rows) {
+  for (const CatalogueRow& row : rows) {
+    if (IsFontEntry(row.key)) continue;
+    for (int language = 1; language <= kLanguageCount; ++language) {
+      EXPECT_FALSE(row.texts[static_cast<size_t>(language - 1)].empty())
+          << row.key << " has no text in " << LangNames[language - 1];
+    }
+  }
+}
+
 TEST(CatalogueData, EveryRowIsCompleteAndEveryTranslationKeepsItsEnglishShape) {
   auto catalogue = MessageCatalogue::LoadBuiltIn();
   ASSERT_TRUE(catalogue.ok()) << catalogue.error().Message();
@@ -228,21 +225,9 @@ TEST(CatalogueData, EveryRowIsCompleteAndEveryTranslationKeepsItsEnglishShape) {
     const CatalogueRow* row = catalogue->FindMessage(expected.key);
     ASSERT_NE(row, nullptr) << "no row for " << expected.key;
     EXPECT_EQ(row->texts[kLanguageEnglish - 1], expected.english) << expected.key;
-    for (int language = 1; language <= kLanguageCount; ++language) {
-      const std::string& text = row->texts[static_cast<size_t>(language - 1)];
-      const bool wanted = expected.columns == kAllSix || language <= kLanguageEnglish;
-      EXPECT_EQ(!text.empty(), wanted)
-          << expected.key << " in " << LangNames[language - 1] << ": \"" << text << "\"";
-    }
   }
-  // Rows the program adds beyond the table have all six texts.
-  for (const CatalogueRow& row : catalogue->Messages()) {
-    if (IsInTable(row.key)) continue;
-    for (int language = 1; language <= kLanguageCount; ++language) {
-      EXPECT_FALSE(row.texts[static_cast<size_t>(language - 1)].empty())
-          << row.key << " in " << LangNames[language - 1];
-    }
-  }
+  ExpectAllSixTexts(catalogue->Messages());
+  ExpectAllSixTexts(catalogue->WindowEntries());
 
   for (const GivenText& given : kGivenGerman) {
     const CatalogueRow* row = catalogue->FindMessage(given.key);
