@@ -5,6 +5,7 @@
 
 #include "disk/globaltypes.h"
 #include "strings/formattext.h"
+#include "strings/messagedialogs.h"
 
 namespace kvt::cli {
 
@@ -42,24 +43,6 @@ std::string WithoutAccessKey(const std::string& text) {
   return out;
 }
 
-namespace {
-
-// The ASCII letter marked as access key in a caption ("&Yes" -> 'y'), or 0.
-char AccessKey(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    const auto key = static_cast<unsigned char>(text[i + 1]);
-    return key < 0x80 && std::isalpha(key) ? static_cast<char>(std::tolower(key)) : 0;
-  }
-  return 0;
-}
-
-}  // namespace
-
 bool IsYesAnswer(const std::string& answer, const std::string& yesText) {
   const std::string a = Lower(Trim(answer));
   if (a.empty()) return false;
@@ -67,11 +50,13 @@ bool IsYesAnswer(const std::string& answer, const std::string& yesText) {
   const std::string yes = Lower(WithoutAccessKey(yesText));
   if (!yes.empty() && a == yes) return true;
   if (a.size() != 1) return false;
-  const char key = AccessKey(yesText);
+  const std::string key = AccessKey(yesText);
   // The first letter counts when it is a plain ASCII letter (captions
   // without a key, like "Ja").
   const auto first = yes.empty() ? 0 : static_cast<unsigned char>(yes[0]);
-  return (key != 0 && a[0] == key) || (first < 0x80 && std::isalpha(first) && a[0] == yes[0]);
+  const bool keyMatches =
+      key.size() == 1 && std::isalpha(static_cast<unsigned char>(key[0])) && a == key;
+  return keyMatches || (first < 0x80 && std::isalpha(first) && a[0] == yes[0]);
 }
 
 std::string DurationText(int64_t seconds) {

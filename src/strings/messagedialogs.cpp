@@ -46,4 +46,19 @@ std::string ButtonText(const KVTStrings& strings, Button button) {
   return strings.strStrMsgDlgHelp;
 }
 
+std::string AccessKey(std::string_view text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    const auto lead = static_cast<unsigned char>(text[i + 1]);
+    if (lead >= 'A' && lead <= 'Z') return std::string(1, static_cast<char>(lead - 'A' + 'a'));
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return std::string(text.substr(i + 1, length));
+  }
+  return {};
+}
+
 }  // namespace kvt

@@ -19,4 +19,9 @@ enum class Button { Yes, No, OK, Cancel, Abort, Retry, Ignore, All, NoToAll, Yes
 std::string MessageDialogCaption(const KVTStrings& strings, DialogKind kind);
 std::string ButtonText(const KVTStrings& strings, Button button);
 
+// The access key a text marks: the character after a single '&' ("&&" is a
+// literal '&'), as its UTF-8 bytes, an ASCII letter in lower case; empty
+// when the text marks none.
+std::string AccessKey(std::string_view text);
+
 }  // namespace kvt

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "builtincatalogue.h"
 #include "strings/catalogue.h"
 #include "strings/kvtstrings.h"
 #include "strings/messagedialogs.h"
@@ -11,14 +12,7 @@
 namespace kvt {
 namespace {
 
-const MessageCatalogue& BuiltIn() {
-  static const MessageCatalogue catalogue = [] {
-    auto loaded = MessageCatalogue::LoadBuiltIn();
-    EXPECT_TRUE(loaded.ok()) << loaded.error().Message();
-    return loaded.ok() ? std::move(loaded).value() : MessageCatalogue();
-  }();
-  return catalogue;
-}
+const MessageCatalogue& BuiltIn() { return BuiltInCatalogue(); }
 
 struct LookupCase {
   int language;
@@ -163,6 +157,14 @@ TEST(MessageDialogs, CaptionsAndButtonsFollowTheLanguage) {
     EXPECT_EQ(ButtonText(strings, c.first), c.first_text) << "language " << c.language;
     EXPECT_EQ(ButtonText(strings, c.second), c.second_text) << "language " << c.language;
   }
+}
+
+TEST(MessageDialogs, AccessKeyIsTheCharacterAfterASingleAmpersand) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"&Yes", "y"},  {"A&ll Yes", "l"}, {"中止(&A)", "a"}, {"&Élevé", "É"},
+      {"Cancel", ""}, {"R&&D &Go", "g"}, {"R&&D", ""},      {"trailing&", ""},
+  };
+  for (const auto& [text, key] : cases) EXPECT_EQ(AccessKey(text), key) << text;
 }
 
 }  // namespace

@@ -5,25 +5,19 @@
 
 #include <array>
 #include <map>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "builtincatalogue.h"
 #include "strings/catalogue.h"
+#include "strings/messagedialogs.h"
 
 namespace kvt {
 namespace {
 
-const MessageCatalogue& BuiltIn() {
-  static const MessageCatalogue catalogue = [] {
-    auto loaded = MessageCatalogue::LoadBuiltIn();
-    EXPECT_TRUE(loaded.ok()) << loaded.error().Message();
-    return loaded.ok() ? std::move(loaded).value() : MessageCatalogue();
-  }();
-  return catalogue;
-}
+const MessageCatalogue& BuiltIn() { return BuiltInCatalogue(); }
 
 // A stored text without fallback; keys with a dot are window entries.
 std::string StoredText(std::string_view key, int language) {
@@ -166,24 +160,6 @@ TEST(CatalogueTerms, Spanish) {
   ExpectAbortWording(kLanguageEspanol);
 }
 
-// The access key of a text: the character after a single '&' ("&&" is a
-// literal ampersand), ASCII letters in lower case.
-std::optional<std::string> AccessKey(std::string_view text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    const auto lead = static_cast<unsigned char>(text[i + 1]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    std::string key(text.substr(i + 1, length));
-    if (length == 1 && lead >= 'A' && lead <= 'Z') key[0] = static_cast<char>(lead - 'A' + 'a');
-    return key;
-  }
-  return std::nullopt;
-}
-
 // Message-box buttons that can share one box.
 const std::vector<std::vector<std::string_view>> kButtonSets = {
     {"strStrMsgDlgYes", "strStrMsgDlgYesToAll", "strStrMsgDlgNo", "strStrMsgDlgNoToAll",
@@ -201,12 +177,12 @@ bool IsGivenClash(int language, std::string_view a, std::string_view b) {
 void ExpectDistinctKeys(int language, std::string_view group, const std::vector<Term>& controls) {
   std::map<std::string, std::string_view> owners;  // access key -> control key
   for (const Term& control : controls) {
-    const std::optional<std::string> key = AccessKey(control.text);
-    if (!key) continue;
-    const auto [owner, added] = owners.emplace(*key, control.key);
+    const std::string key = AccessKey(control.text);
+    if (key.empty()) continue;
+    const auto [owner, added] = owners.emplace(key, control.key);
     if (added || IsGivenClash(language, owner->second, control.key)) continue;
     ADD_FAILURE() << group << " in " << LangNames[language - 1] << ": \"" << control.text << "\" ("
-                  << control.key << ") and " << owner->second << " share the key " << *key;
+                  << control.key << ") and " << owner->second << " share the key " << key;
   }
 }
 
