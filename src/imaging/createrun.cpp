@@ -179,7 +179,8 @@ std::optional<CreateRunResult> CreateRun::OpenSource() {
     source_ = std::move(*source);
     return std::nullopt;
   }
-  const std::string text = Reason(source.error());
+  // The system's text, with the source it is about.
+  const std::string text = source.error().Message();
   host_.ShowSystemError(text);
   Enable({RunControl::Start}, true);
   return End(RunOutcome::Failed, text);

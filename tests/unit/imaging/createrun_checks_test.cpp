@@ -221,7 +221,8 @@ TEST(CreateRun, ASourceThatCannotBeOpenedLeavesTheImageAlone) {
     EXPECT_EQ(world.host.questions.size(), existing ? 1u : 0u);
     ASSERT_EQ(world.host.errors.size(), 1u);
     EXPECT_EQ(world.host.errors[0].title, "");  // the plain system box
-    EXPECT_EQ(world.host.errors[0].text, std::strerror(ENOENT));
+    EXPECT_NE(world.host.errors[0].text.find(test::kDisk), std::string::npos);
+    EXPECT_NE(world.host.errors[0].text.find(std::strerror(ENOENT)), std::string::npos);
     if (existing) {
       EXPECT_EQ(*world.files.FileBytes(kImage), old);
     } else {
