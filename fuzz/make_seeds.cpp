@@ -52,7 +52,8 @@ struct Seed {
 
 bool Save(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -61,8 +62,8 @@ bool Write(const Seed& seed, const std::string& dir) {
   kvt::Result<ImageWriter> writer = ImageWriter::Create(storage, kPath, seed.header, seed.options);
   if (!writer) return false;
   for (int64_t done = 0; done < seed.sectors;) {
-    const int64_t n = kvt::NextBlockLength((seed.sectors - done) * kvt::SectorSize) /
-                      kvt::SectorSize;
+    const int64_t n =
+        kvt::NextBlockLength((seed.sectors - done) * kvt::SectorSize) / kvt::SectorSize;
     if (!writer->AddBlock(Sectors(done, n)).ok()) return false;
     done += n;
   }
@@ -86,10 +87,16 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   const Seed seeds[] = {
-      {"partition-130.kvt", Header(kvt::dkPartition, 130, {2048}), {.Level = kvt::LevelHigh}, 130,
+      {"partition-130.kvt",
+       Header(kvt::dkPartition, 130, {2048}),
+       {.Level = kvt::LevelHigh},
+       130,
        true},
-      {"drive-3-starts.kvt", Header(kvt::dkPhysicalReded, 129, {63, 100, 120}),
-       {.Level = kvt::LevelLow}, 129, true},
+      {"drive-3-starts.kvt",
+       Header(kvt::dkPhysicalReded, 129, {63, 100, 120}),
+       {.Level = kvt::LevelLow},
+       129,
+       true},
       {"stored-3.kvt", Header(kvt::dkFloppy, 3, {0}), {.Level = kvt::LevelNone}, 3, true},
       {"virtual-300.kvt", Header(kvt::dkFixedVolume, 300, {0}), {.Virtual = true}, 300, true},
       {"killed-258.kvt", Header(kvt::dkPartition, 300, {0}), {}, 258, false},

@@ -41,24 +41,24 @@ struct RunResult {
 
 // The texts the restore and clone runs show, in the active language.
 struct DeviceRunTexts {
-  std::string Overwrite;          // StrSOverwrite, "%s": the target's description
-  std::string TooSmall;           // strSPARTIONTOSMALL
-  std::string TooSmallTitle;      // strSPARTIONTOSMALLTitle
-  std::string BadSector;          // strSBADSingleSECTOR
-  std::string ErrorTitle;         // strSTitleERROR
-  std::string CannotOpenFile;     // strSCannotopenfile
-  std::string CloneFinished;      // StrSInitCloneRededNew
-  std::string Starting;           // strSRestoreStarting, "Starting..."
-  std::string SeekFailed;         // strSRunSeekFailed: device, sector, reason
-  std::string SyncFailed;         // strSRunSyncFailed: device, reason
-  std::string UnwrittenSummary;   // strSRunUnwrittenSectors: count, first sector
-  std::string UnreadableStored;   // strSRunUnreadableStored: count
-  std::string ImageRefused;       // strSImageDamagedRefused: the fault
-  std::string ImageAborted;       // strSImageDamagedAborted: the fault
-  std::string CannotOpenImage;    // strSCannotOpenImageFile: path, reason
-  std::string IndexDamaged;       // strSImageIndexDamaged: the fault
-  std::string ImageIncomplete;    // strSImageIncomplete: path, blocks, sectors
-  std::string WriteFoundBlocks;   // strSImageWriteFound
+  std::string Overwrite;         // StrSOverwrite, "%s": the target's description
+  std::string TooSmall;          // strSPARTIONTOSMALL
+  std::string TooSmallTitle;     // strSPARTIONTOSMALLTitle
+  std::string BadSector;         // strSBADSingleSECTOR
+  std::string ErrorTitle;        // strSTitleERROR
+  std::string CannotOpenFile;    // strSCannotopenfile
+  std::string CloneFinished;     // StrSInitCloneRededNew
+  std::string Starting;          // strSRestoreStarting, "Starting..."
+  std::string SeekFailed;        // strSRunSeekFailed: device, sector, reason
+  std::string SyncFailed;        // strSRunSyncFailed: device, reason
+  std::string UnwrittenSummary;  // strSRunUnwrittenSectors: count, first sector
+  std::string UnreadableStored;  // strSRunUnreadableStored: count
+  std::string ImageRefused;      // strSImageDamagedRefused: the fault
+  std::string ImageAborted;      // strSImageDamagedAborted: the fault
+  std::string CannotOpenImage;   // strSCannotOpenImageFile: path, reason
+  std::string IndexDamaged;      // strSImageIndexDamaged: the fault
+  std::string ImageIncomplete;   // strSImageIncomplete: path, blocks, sectors
+  std::string WriteFoundBlocks;  // strSImageWriteFound
 };
 
 // The texts from the message strings and, for the rows the runs add, from

@@ -11,7 +11,7 @@ ImageReader::ImageReader(std::unique_ptr<IHandle> file, std::string path, int64_
     : file_(std::move(file)), path_(std::move(path)), fileSize_(fileSize) {}
 
 Result<ImageReader> ImageReader::Open(IStorage& storage, const std::string& path,
-                                     ImageFormCheck form) {
+                                      ImageFormCheck form) {
   Result<std::unique_ptr<IHandle>> file = storage.Open(path, OpenRequest{});
   if (!file) return file.error();
   const int64_t size = (*file)->Size();

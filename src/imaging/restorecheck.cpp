@@ -21,8 +21,7 @@ bool FramesLeadToIndex(IStorage& storage, const std::string& path) {
 // matches the block frames) is an image with a damaged magic, not a raw
 // sector dump.
 bool IsImageWithDamagedMagic(IStorage& storage, const std::string& path) {
-  Result<ImageReader> reader =
-      ImageReader::Open(storage, path, ImageFormCheck::AssumeCompressed);
+  Result<ImageReader> reader = ImageReader::Open(storage, path, ImageFormCheck::AssumeCompressed);
   if (!reader || reader->Header().HeaderSize != HeaderSize) return false;
   Result<ImageCheck> check =
       VerifyImage(storage, path, VerifyDepth::Frames, ImageFormCheck::AssumeCompressed);
@@ -36,9 +35,12 @@ Result<CheckedImage> CheckImageForRestore(IStorage& storage, const std::string& 
   if (!reader) return reader.error();
   if (reader->Raw()) {
     if (IsImageWithDamagedMagic(storage, path)) {
-      return Error{"damaged compressed image: its first eight bytes are not \"KVTImage\", but its "
-                   "header, index table and block frames are those of an image",
-                   path, 0, {}};
+      return Error{
+          "damaged compressed image: its first eight bytes are not \"KVTImage\", but its "
+          "header, index table and block frames are those of an image",
+          path,
+          0,
+          {}};
     }
     return CheckedImage{std::move(*reader), {}, {}};
   }

@@ -138,8 +138,8 @@ TEST_F(BadSectorRunTest, CloneHoldsEveryReadableSectorAndSumsUpTheBadOnes) {
   EXPECT_EQ(LinesStartingWith(clone.out, "WARNING"),
             ExpectedWarnings("WARNING: bad sector skippedSource Reded @:"));
   const std::string count = std::to_string(BadSectors().size());
-  EXPECT_TRUE(clone.out.ends_with(
-      count + " unreadable sectors were stored as zeros; the log lists them\n"))
+  EXPECT_TRUE(
+      clone.out.ends_with(count + " unreadable sectors were stored as zeros; the log lists them\n"))
       << clone.Text();
   ExpectGoodSectorsAndZerosAtBadOnes(ReadBytes(dest));
 }

@@ -129,12 +129,15 @@ HandleResult LinuxStorage::Open(const std::string& path, const OpenRequest& requ
   }
   if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
     // No system call failed: the reason is the kind of file.
-    return Error{std::string("is a ") + (S_ISFIFO(st.st_mode)   ? "FIFO"
-                                         : S_ISSOCK(st.st_mode) ? "socket"
-                                         : S_ISCHR(st.st_mode)  ? "character device"
-                                                                : "special file") +
+    return Error{std::string("is a ") +
+                     (S_ISFIFO(st.st_mode)   ? "FIFO"
+                      : S_ISSOCK(st.st_mode) ? "socket"
+                      : S_ISCHR(st.st_mode)  ? "character device"
+                                             : "special file") +
                      ", not a disk or regular file",
-                 Where(path, node), -1, {}};
+                 Where(path, node),
+                 -1,
+                 {}};
   }
   if (S_ISBLK(st.st_mode)) {
     target.block = true;

@@ -297,8 +297,9 @@ TEST(CreateRun, BadSectorsCostOnlyThemselves) {
     // Ready stays; a summary of the sectors stored as zeros ends the log.
     ASSERT_GE(world.host.log.size(), 2u);
     EXPECT_EQ(world.host.log.end()[-2], "Ready");
-    EXPECT_EQ(world.host.log.back(), std::to_string(c.bad.size()) +
-                                         " unreadable sectors were stored as zeros; the log lists them");
+    EXPECT_EQ(world.host.log.back(),
+              std::to_string(c.bad.size()) +
+                  " unreadable sectors were stored as zeros; the log lists them");
     EXPECT_TRUE(world.host.errors.empty());
   }
 }

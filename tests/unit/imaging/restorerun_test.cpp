@@ -194,34 +194,32 @@ TEST_P(RestoreRefusalTest, LeavesTheTargetUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RestoreRefusalTest,
-    ::testing::Values(RefusalCase{"AnsweredNo", [](RestoreRunTest& t) { t.host.answers = {false}; },
-                                  RunOutcome::Refused, nullptr, "", false},
-                      RefusalCase{"ImageCannotBeOpened",
-                                  [](RestoreRunTest& t) { t.storage.FailOpen(kImage, EACCES); },
-                                  RunOutcome::Refused, "Error",
-                                  "Unable to open file /img/part.kvt: Permission denied", false},
-                      RefusalCase{"NoSuchImage",
-                                  [](RestoreRunTest& t) { t.options.ImageFileName = "/img/none"; },
-                                  RunOutcome::Refused, "Error",
-                                  "Unable to open file /img/none: No such file or directory",
-                                  false},
-                      RefusalCase{"TargetOneSectorShort",
-                                  [](RestoreRunTest& t) { t.options.TargetEnd = 2048 + 299; },
-                                  RunOutcome::Refused, "Partition to small",
-                                  "Destination partition to small. Select a bigger one.", false},
-                      RefusalCase{"DeviceCannotBeOpened",
-                                  [](RestoreRunTest& t) { t.storage.FailOpen(kDevice, EACCES); },
-                                  RunOutcome::Failed, "", "Permission denied", true},
-                      RefusalCase{"PartitionMounted",
-                                  [](RestoreRunTest& t) {
-                                    t.storage.Disk(kDevice)->BusyRanges = {{2048, 3048}};
-                                  },
-                                  RunOutcome::Failed, "", "Device or resource busy", true},
-                      RefusalCase{"RawFileShorterThanAHeader",
-                                  [](RestoreRunTest& t) {
-                                    t.storage.AddFile(kImage, std::vector<uint8_t>(64, 0x41));
-                                  },
-                                  RunOutcome::Refused, "Error", "too short", false}),
+    ::testing::Values(
+        RefusalCase{"AnsweredNo", [](RestoreRunTest& t) { t.host.answers = {false}; },
+                    RunOutcome::Refused, nullptr, "", false},
+        RefusalCase{"ImageCannotBeOpened",
+                    [](RestoreRunTest& t) { t.storage.FailOpen(kImage, EACCES); },
+                    RunOutcome::Refused, "Error",
+                    "Unable to open file /img/part.kvt: Permission denied", false},
+        RefusalCase{"NoSuchImage", [](RestoreRunTest& t) { t.options.ImageFileName = "/img/none"; },
+                    RunOutcome::Refused, "Error",
+                    "Unable to open file /img/none: No such file or directory", false},
+        RefusalCase{"TargetOneSectorShort",
+                    [](RestoreRunTest& t) { t.options.TargetEnd = 2048 + 299; },
+                    RunOutcome::Refused, "Partition to small",
+                    "Destination partition to small. Select a bigger one.", false},
+        RefusalCase{"DeviceCannotBeOpened",
+                    [](RestoreRunTest& t) { t.storage.FailOpen(kDevice, EACCES); },
+                    RunOutcome::Failed, "", "Permission denied", true},
+        RefusalCase{"PartitionMounted",
+                    [](RestoreRunTest& t) {
+                      t.storage.Disk(kDevice)->BusyRanges = {{2048, 3048}};
+                    },
+                    RunOutcome::Failed, "", "Device or resource busy", true},
+        RefusalCase{
+            "RawFileShorterThanAHeader",
+            [](RestoreRunTest& t) { t.storage.AddFile(kImage, std::vector<uint8_t>(64, 0x41)); },
+            RunOutcome::Refused, "Error", "too short", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RestoreRunTest, TargetExactlyAsLongAsTheImageIsAccepted) {
@@ -361,11 +359,9 @@ INSTANTIATE_TEST_SUITE_P(
         IndexDamageCase{"EntryCountDisagrees",
                         [](auto& i) { PutLE64(i.data() + 56, test::LE64At(i, 56) - 8); },
                         [](auto&) { return Named("at offset 56"); }},
-        IndexDamageCase{"FirstEntryWrong",
-                        [](auto& i) { PutLE64(i.data() + IndexOffset(i), kBlock0 + 1); },
-                        [](auto&) {
-                          return Named("index entry 0 holds 74, but block 0 begins at offset 73");
-                        }},
+        IndexDamageCase{
+            "FirstEntryWrong", [](auto& i) { PutLE64(i.data() + IndexOffset(i), kBlock0 + 1); },
+            [](auto&) { return Named("index entry 0 holds 74, but block 0 begins at offset 73"); }},
         // The entry repeats the one before it: the warning names where
         // block 2 really begins, not the value it repeats.
         IndexDamageCase{"EntryGoesBackwards",
@@ -408,7 +404,8 @@ TEST_F(RestoreRunTest, ImageWithADamagedMagicIsRefused) {
 // came in the middle of a write.
 std::vector<uint8_t> KilledRunImage(const std::vector<int64_t>& blockSectors, int64_t cut) {
   fake::FakeStorage files;
-  Result<ImageWriter> writer = ImageWriter::Create(files, kImage, test::PartitionHeader(0, 300), {});
+  Result<ImageWriter> writer =
+      ImageWriter::Create(files, kImage, test::PartitionHeader(0, 300), {});
   EXPECT_TRUE(writer.ok());
   int64_t sector = 0;
   for (int64_t n : blockSectors) {
