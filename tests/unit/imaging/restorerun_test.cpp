@@ -469,6 +469,24 @@ TEST_F(RestoreRunTest, IncompleteImageWithoutAWholeBlockIsRefused) {
   EXPECT_FALSE(DeviceOpened());
 }
 
+// A raw file that happens to hold 65 where a header keeps its size, and
+// even an image's header with a damaged magic whose index table does not
+// match its frames, is no image: both restore as raw, byte for byte.
+TEST_F(RestoreRunTest, RawFilesWithoutAConsistentImageStayRaw) {
+  std::vector<uint8_t> headerLike = SourceSectors(0, 300);
+  PutLE64(headerLike.data() + 8, 65);
+  std::vector<uint8_t> twiceDamaged = image;
+  twiceDamaged[0] ^= 0x20;
+  PutLE64(twiceDamaged.data() + IndexOffset(image) + 8, 5);
+  for (const auto& raw : {headerLike, twiceDamaged}) {
+    SetUp();
+    storage.AddFile(kImage, raw);
+    ASSERT_EQ(Run().Outcome, RunOutcome::Done);
+    const int64_t sectors = static_cast<int64_t>(raw.size()) / 512;
+    EXPECT_EQ(Target(0, sectors), test::Sectors(raw, 0, sectors));
+  }
+}
+
 TEST_F(RestoreRunTest, DamagedBlockNamesItsOffset) {
   const int64_t block1 = FrameEnd(image, kBlock0);
   image[block1 + 8 + 20] ^= 0x40;
