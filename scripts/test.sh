@@ -35,4 +35,19 @@ stage "address and undefined-behaviour sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKVT_SANITIZE=ON
 
+# The image reader fuzzer: its own small clang build (the reader, the
+# verifier, the restore's pre-check and the fake storage), run for a bounded
+# time from the checked-in seeds. Any crash or sanitizer report fails it.
+fuzz_image_reader() {
+  cmake -S fuzz -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    "${launcher[@]}"
+  cmake --build build-fuzz -j"$jobs" --target kvt_image_fuzzer
+  mkdir -p build-fuzz/corpus
+  build-fuzz/kvt_image_fuzzer -max_total_time="${KVT_FUZZ_SECONDS:-75}" -max_len=8192 \
+    -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/seeds
+}
+
+stage "image reader fuzzer"
+fuzz_image_reader
+
 stage "all tests passed"

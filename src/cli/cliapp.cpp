@@ -45,10 +45,10 @@ std::string Absolute(const std::string& path) {
 
 }  // namespace
 
-int ExitStatus(RunOutcome outcome) {
-  switch (outcome) {
+int ExitStatus(const RunResult& result) {
+  switch (result.Outcome) {
     case RunOutcome::Done:
-      return ExitDone;
+      return result.UnreadableSectors > 0 || result.IncompleteImage ? ExitIncomplete : ExitDone;
     case RunOutcome::Stopped:
       return ExitStopped;
     case RunOutcome::Failed:

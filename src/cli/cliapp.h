@@ -24,6 +24,10 @@ inline constexpr int ExitDone = 0;
 inline constexpr int ExitFailed = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitStopped = 3;
+// Done, but not every sector could be read: unreadable sectors were stored
+// or written as zeros, or only the whole blocks of an incomplete image
+// were restored.
+inline constexpr int ExitIncomplete = 4;
 
 struct CliEnvironment {
   IStorage& storage;
@@ -39,9 +43,9 @@ struct CliEnvironment {
   std::function<PathFacts(const std::string&)> examine = GatherFacts;
 };
 
-// The exit status of a run's outcome: done 0, stopped 3, failed or
-// refused 1.
-int ExitStatus(RunOutcome outcome);
+// The exit status of a run's result: done 0 (4 when not every sector could
+// be read), stopped 3, failed or refused 1.
+int ExitStatus(const RunResult& result);
 
 // Runs the command in `args` (the arguments after the program name) and
 // returns the exit status.

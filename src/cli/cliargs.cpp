@@ -156,7 +156,9 @@ const char* UsageText() {
          "       kvtimg restore [--yes] IMAGE TARGET\n"
          "       kvtimg clone [--log] [--yes] SOURCE DEST\n"
          "       kvtimg info [--verify] IMAGE\n"
-         "       kvtimg list\n";
+         "       kvtimg list\n"
+         "exit status: 0 done, 1 failed, 2 usage error, 3 stopped, 4 done but not every "
+         "sector could be read\n";
 }
 
 }  // namespace kvt::cli

@@ -5,6 +5,7 @@
 #include "imaging/imagereader.h"
 #include "imaging/imageverify.h"
 #include "imaging/kvttypes.h"
+#include "imaging/restorecheck.h"
 #include "strings/formattext.h"
 
 namespace kvt::cli {
@@ -49,9 +50,18 @@ int ReportFault(const CliTexts& texts, const std::string& path, const Error& err
   return 1;
 }
 
+// The line that calls an image incomplete, with the whole blocks found.
+std::string IncompleteText(const CliTexts& texts, const std::string& path,
+                           const FoundBlocks& found) {
+  return FormatText(texts("strSImageIncomplete"), path, std::to_string(found.Blocks),
+                    std::to_string(found.Sectors));
+}
+
 void PrintNotes(const CliTexts& texts, const ImageCheck& check, std::FILE* out) {
   if (check.Virtual) std::fprintf(out, "%s\n", texts("strSCliVirtualImage").c_str());
-  if (!check.Raw && !check.HasIndex) std::fprintf(out, "%s\n", texts("strSCliNoIndex").c_str());
+  if (!check.Raw && !check.HasIndex && !check.Incomplete) {
+    std::fprintf(out, "%s\n", texts("strSCliNoIndex").c_str());
+  }
   if (check.TrailingBytes > 0) {
     std::fprintf(
         out, "%s\n",
@@ -76,16 +86,32 @@ int RunInfo(IStorage& storage, const CliTexts& texts, const std::string& path, b
                FormatText(texts("strSCliBlocks"), std::to_string(BlockCount(sectors))).c_str());
   const TKVTHeader& h = reader->Header();
   if (!verify) {
-    if (!reader->Raw() && h.IndexOffset == 0 && h.IndexSize == 0) {
+    if (reader->Incomplete()) {
+      Result<FoundBlocks> found = FindWholeBlocks(storage, *reader);
+      if (!found) return ReportFault(texts, path, found.error(), err);
+      std::fprintf(out, "%s\n", IncompleteText(texts, path, *found).c_str());
+    } else if (!reader->Raw() && h.IndexOffset == 0 && h.IndexSize == 0) {
       std::fprintf(out, "%s\n", texts("strSCliNoIndex").c_str());
     }
     return 0;
   }
+  if (reader->Raw()) {
+    // Refuses a compressed image whose magic was damaged, as a restore does.
+    Result<CheckedImage> checked = CheckImageForRestore(storage, path);
+    if (!checked) return ReportFault(texts, path, checked.error(), err);
+  }
   Result<ImageCheck> check = VerifyImage(storage, path, VerifyDepth::Inflate);
   if (!check) return ReportFault(texts, path, check.error(), err);
   PrintNotes(texts, *check, out);
+  if (check->Incomplete) {
+    std::fprintf(err, "%s\n", IncompleteText(texts, path, check->Found).c_str());
+    return 1;
+  }
   // A raw image has no blocks of its own to inflate nor an index to match.
-  if (!check->Raw) std::fprintf(out, "%s\n", texts("strSCliVerifyOk").c_str());
+  if (!check->Raw) {
+    const char* verified = check->HasIndex ? "strSCliVerifyOk" : "strSCliVerifyOkNoIndex";
+    std::fprintf(out, "%s\n", texts(verified).c_str());
+  }
   return 0;
 }
 

@@ -108,10 +108,12 @@ int RunCreateCommand(const Options& options, CliEnvironment& env, const CliTexts
   host.SetTotalBytes((create.SourceEnd - create.SourceStart) * SectorSize);
   const CreateRunTexts runTexts = LoadCreateRunTexts(env.strings, env.catalogue, env.languages);
   const CreateRunContext context{env.storage, env.volumes, env.locale, host, runTexts};
-  return ExitStatus(RunCreate(context, std::move(create)).Outcome);
+  return ExitStatus(RunCreate(context, std::move(create)));
 }
 
 int RunRestoreCommand(const Options& options, CliEnvironment& env, const CliTexts& texts) {
+  // The image is named first on the command line, so it is checked first.
+  if (!Resolve(options.first, env, texts)) return ExitFailed;
   const std::optional<RunPath> target = Resolve(options.second, env, texts);
   if (!target) return ExitFailed;
   if (RefuseSelfOverwrite(SameObject(options.first, target->devicePath), options.first,
@@ -127,7 +129,7 @@ int RunRestoreCommand(const Options& options, CliEnvironment& env, const CliText
   TerminalHost host = MakeHost(options, env, texts);
   host.SetTotalBytes((target->end - target->start) * SectorSize);
   const DeviceRunTexts runTexts = LoadDeviceRunTexts(env.strings, env.catalogue, env.languages);
-  return ExitStatus(RunRestore(env.storage, host, runTexts, restore).Outcome);
+  return ExitStatus(RunRestore(env.storage, host, runTexts, restore));
 }
 
 int RunCloneCommand(const Options& options, CliEnvironment& env, const CliTexts& texts) {
@@ -153,7 +155,7 @@ int RunCloneCommand(const Options& options, CliEnvironment& env, const CliTexts&
   TerminalHost host = MakeHost(options, env, texts);
   host.SetTotalBytes((source->end - source->start) * SectorSize);
   const DeviceRunTexts runTexts = LoadDeviceRunTexts(env.strings, env.catalogue, env.languages);
-  return ExitStatus(RunClone(env.storage, env.locale, host, runTexts, clone).Outcome);
+  return ExitStatus(RunClone(env.storage, env.locale, host, runTexts, clone));
 }
 
 }  // namespace kvt::cli

@@ -40,6 +40,7 @@ class BlockCopy {
   bool Run();
 
   int64_t CopiedSectors() const { return sourceSector_ - o_.SourceStart; }
+  int64_t UnreadableSectors() const { return unreadable_; }
   FailureSummary& Summary() { return summary_; }
   const std::string& AbortText() const { return abortText_; }
 
@@ -56,6 +57,7 @@ class BlockCopy {
   int64_t destinationSector_ = o_.DestStart;
   std::vector<uint8_t> buffer_;
   FailureSummary summary_;
+  int64_t unreadable_ = 0;
   std::string abortText_;
 };
 
@@ -83,7 +85,7 @@ bool BlockCopy::CopyBlock(int64_t length) {
   const BlockReadResult read =
       ReadBlockWithFallback(source_, sourceSector_, buffer_, host_, [this](int64_t sector) {
         host_.Log(BadSectorLine(texts_, kSourcePlace, sector));
-        summary_.Unreadable.Add(sector, 1);
+        ++unreadable_;
       });
   if (read.seekFailed) {
     abortText_ = ReportSeekFailure(host_, texts_, o_.SourcePath, sourceSector_, read.seekError);
@@ -153,8 +155,10 @@ RunResult RunClone(IStorage& storage, const ILocale& locale, IRunHost& host,
   host.EnableControl(RunControl::Start, true);
 
   RunResult result;
+  result.UnreadableSectors = copy.UnreadableSectors();
   const std::string failures = ReportFailures(host, texts, copy.Summary());
   if (completedLoop) host.Log(texts.CloneFinished);
+  if (result.UnreadableSectors > 0) host.Log(UnreadableLine(texts, result.UnreadableSectors));
   if (options.WriteLogFile) SaveCloneLog(storage, locale, host, texts, options);
   if (!completedLoop || !failures.empty()) {
     result.Outcome = RunOutcome::Failed;

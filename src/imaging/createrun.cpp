@@ -47,6 +47,7 @@ class CreateRun {
   void ReportWriteFailure(const Error& error);
   void ReportWhatRemains();
   void ReportEnd();
+  void LogUnreadable();
   void PublishLog();
 
   const CreateRunContext& ctx_;
@@ -59,6 +60,7 @@ class CreateRun {
   int64_t current_ = 0;          // the next sector to read
   int64_t remaining_ = 0;        // bytes still to read (R)
   bool failed_ = false;
+  bool replaceImage_ = false;  // the user agreed to replace an existing image
   CreateRunResult result_;
 };
 
@@ -82,8 +84,10 @@ CreateRunResult CreateRun::Run() {
     Enable({RunControl::Start}, true);
     return End(RunOutcome::Refused);
   }
-  for (auto step : {&CreateRun::CheckVolume, &CreateRun::ConfirmOverwrite,
-                    &CreateRun::CreateImageFile, &CreateRun::OpenSource}) {
+  // The source is opened before the image file is touched, so an existing
+  // image is never deleted for a run that cannot start.
+  for (auto step : {&CreateRun::CheckVolume, &CreateRun::ConfirmOverwrite, &CreateRun::OpenSource,
+                    &CreateRun::CreateImageFile}) {
     if (std::optional<CreateRunResult> ended = (this->*step)()) return *ended;
   }
   ReadLoop();
@@ -125,14 +129,17 @@ std::optional<CreateRunResult> CreateRun::ConfirmOverwrite() {
            true);
     return End(RunOutcome::Refused);
   }
-  host_.PumpEvents();
-  // Creating the file replaces it anyway; a failed delete shows up there.
-  (void)ctx_.storage.Remove(opt_.ImagePath);
-  host_.PumpEvents();
+  replaceImage_ = true;
   return std::nullopt;
 }
 
 std::optional<CreateRunResult> CreateRun::CreateImageFile() {
+  if (replaceImage_) {
+    host_.PumpEvents();
+    // Creating the file replaces it anyway; a failed delete shows up there.
+    (void)ctx_.storage.Remove(opt_.ImagePath);
+    host_.PumpEvents();
+  }
   // A logical drive is opened as its own volume, so its sectors count from
   // the volume's start.
   if (opt_.SourceKind == dkFixedVolume || opt_.SourceKind == dkRemovableVolume) {
@@ -159,8 +166,10 @@ std::optional<CreateRunResult> CreateRun::CreateImageFile() {
     host_.ShowError(texts_.WritingError, text);
     return End(RunOutcome::Failed, text);
   }
-  host_.ShowError(texts_.Device.ErrorTitle, texts_.Device.CannotOpenFile);
-  return End(RunOutcome::Failed, texts_.Device.CannotOpenFile + ": " + writer.error().Message());
+  const std::string text =
+      FormatText(texts_.Device.CannotOpenImage, opt_.ImagePath, Reason(writer.error()));
+  host_.ShowError(texts_.Device.ErrorTitle, text);
+  return End(RunOutcome::Failed, text);
 }
 
 std::optional<CreateRunResult> CreateRun::OpenSource() {
@@ -170,10 +179,9 @@ std::optional<CreateRunResult> CreateRun::OpenSource() {
     source_ = std::move(*source);
     return std::nullopt;
   }
-  const std::string text = Reason(source.error());
+  // The system's text, with the source it is about.
+  const std::string text = source.error().Message();
   host_.ShowSystemError(text);
-  // The image file keeps what was written so far: the header and the starts.
-  writer_->Close();
   Enable({RunControl::Start}, true);
   return End(RunOutcome::Failed, text);
 }
@@ -201,7 +209,7 @@ void CreateRun::ReadLoop() {
           ReportSeekFailure(host_, texts_.Device, opt_.SourcePath, current_, read.seekError);
       break;
     }
-    result_.BadSectors += read.badSectors;
+    result_.UnreadableSectors += read.badSectors;
     if (!StoreBlock(block, current_)) break;
     if (remaining_ == 0) break;
     current_ += length / SectorSize;
@@ -291,6 +299,7 @@ void CreateRun::ReportEnd() {
   if (!failed_ && remaining_ == 0) {
     host_.Log(fileSize);
     host_.Log(texts_.Ready);
+    LogUnreadable();
     return;
   }
   if (!failed_ && host_.AskYesNo(texts_.DeleteQuestion)) {
@@ -308,6 +317,15 @@ void CreateRun::ReportEnd() {
   }
   host_.Log(fileSize);
   host_.Log(texts_.StoppedAt + std::to_string(result_.StopSector));
+  LogUnreadable();
+}
+
+// The closing summary of sectors stored as zeros, after the lines of the
+// end; the warning lines above name each of them.
+void CreateRun::LogUnreadable() {
+  if (result_.UnreadableSectors > 0 && !result_.ImageDeleted) {
+    host_.Log(UnreadableLine(texts_.Device, result_.UnreadableSectors));
+  }
 }
 
 void CreateRun::PublishLog() {

@@ -2,7 +2,8 @@
 // writes them into an image file, compressed or raw, reporting every step
 // through the run host. Bad sectors are stored as zeros and logged; a
 // failure of the source or of the image file ends the run with an image
-// whose header counts only the blocks that reached the file.
+// whose header counts only the blocks that reached the file. An existing
+// image is replaced only once the source is open.
 #pragma once
 
 #include <cstdint>
@@ -77,7 +78,6 @@ struct CreateRunResult : RunResult {
   int64_t StoredSectors = 0;
   int64_t TotalWritten = 0;  // bytes of image data passed through the write buffer
   int64_t StopSector = 0;    // the first sector not read
-  int64_t BadSectors = 0;    // sectors stored as zeros
   bool ImageDeleted = false;
 };
 

@@ -22,9 +22,13 @@ DeviceRunTexts LoadDeviceRunTexts(const KVTStrings& strings, const MessageCatalo
   t.SeekFailed = text("strSRunSeekFailed");
   t.SyncFailed = text("strSRunSyncFailed");
   t.UnwrittenSummary = text("strSRunUnwrittenSectors");
-  t.UnreadableSummary = text("strSRunUnreadableSectors");
+  t.UnreadableStored = text("strSRunUnreadableStored");
   t.ImageRefused = text("strSImageDamagedRefused");
   t.ImageAborted = text("strSImageDamagedAborted");
+  t.CannotOpenImage = text("strSCannotOpenImageFile");
+  t.IndexDamaged = text("strSImageIndexDamaged");
+  t.ImageIncomplete = text("strSImageIncomplete");
+  t.WriteFoundBlocks = text("strSImageWriteFound");
   return t;
 }
 
@@ -68,15 +72,16 @@ void SectorTally::Add(int64_t firstSector, int64_t count) {
 
 std::vector<std::string> FailureSummary::Lines(const DeviceRunTexts& texts) const {
   std::vector<std::string> lines;
-  const auto tally = [&](const std::string& pattern, const SectorTally& sectors) {
-    if (sectors.Empty()) return;
-    lines.push_back(
-        FormatText(pattern, std::to_string(sectors.Count()), std::to_string(sectors.First())));
-  };
-  tally(texts.UnreadableSummary, Unreadable);
-  tally(texts.UnwrittenSummary, Unwritten);
+  if (!Unwritten.Empty()) {
+    lines.push_back(FormatText(texts.UnwrittenSummary, std::to_string(Unwritten.Count()),
+                               std::to_string(Unwritten.First())));
+  }
   if (!SyncFailure.empty()) lines.push_back(SyncFailure);
   return lines;
+}
+
+std::string UnreadableLine(const DeviceRunTexts& texts, int64_t count) {
+  return FormatText(texts.UnreadableStored, std::to_string(count));
 }
 
 void SyncTarget(IHandle& target, const DeviceRunTexts& texts, const std::string& device,

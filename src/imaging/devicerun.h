@@ -30,24 +30,35 @@ struct RunResult {
   // system's reason behind a box that shows only a fixed text. Empty when
   // Done or Stopped, and when the user declined.
   std::string Message;
+  // Source sectors that could not be read and were stored or written as
+  // zeros; a run that is Done with some is done, but not every sector
+  // could be read.
+  int64_t UnreadableSectors = 0;
+  // A restore that wrote the whole blocks of an incomplete image: done,
+  // but the image did not hold every sector of its source.
+  bool IncompleteImage = false;
 };
 
 // The texts the restore and clone runs show, in the active language.
 struct DeviceRunTexts {
-  std::string Overwrite;          // StrSOverwrite, "%s": the target's description
-  std::string TooSmall;           // strSPARTIONTOSMALL
-  std::string TooSmallTitle;      // strSPARTIONTOSMALLTitle
-  std::string BadSector;          // strSBADSingleSECTOR
-  std::string ErrorTitle;         // strSTitleERROR
-  std::string CannotOpenFile;     // strSCannotopenfile
-  std::string CloneFinished;      // StrSInitCloneRededNew
-  std::string Starting;           // strSRestoreStarting, "Starting..."
-  std::string SeekFailed;         // strSRunSeekFailed: device, sector, reason
-  std::string SyncFailed;         // strSRunSyncFailed: device, reason
-  std::string UnwrittenSummary;   // strSRunUnwrittenSectors: count, first sector
-  std::string UnreadableSummary;  // strSRunUnreadableSectors: count, first sector
-  std::string ImageRefused;       // strSImageDamagedRefused: the fault
-  std::string ImageAborted;       // strSImageDamagedAborted: the fault
+  std::string Overwrite;         // StrSOverwrite, "%s": the target's description
+  std::string TooSmall;          // strSPARTIONTOSMALL
+  std::string TooSmallTitle;     // strSPARTIONTOSMALLTitle
+  std::string BadSector;         // strSBADSingleSECTOR
+  std::string ErrorTitle;        // strSTitleERROR
+  std::string CannotOpenFile;    // strSCannotopenfile
+  std::string CloneFinished;     // StrSInitCloneRededNew
+  std::string Starting;          // strSRestoreStarting, "Starting..."
+  std::string SeekFailed;        // strSRunSeekFailed: device, sector, reason
+  std::string SyncFailed;        // strSRunSyncFailed: device, reason
+  std::string UnwrittenSummary;  // strSRunUnwrittenSectors: count, first sector
+  std::string UnreadableStored;  // strSRunUnreadableStored: count
+  std::string ImageRefused;      // strSImageDamagedRefused: the fault
+  std::string ImageAborted;      // strSImageDamagedAborted: the fault
+  std::string CannotOpenImage;   // strSCannotOpenImageFile: path, reason
+  std::string IndexDamaged;      // strSImageIndexDamaged: the fault
+  std::string ImageIncomplete;   // strSImageIncomplete: path, blocks, sectors
+  std::string WriteFoundBlocks;  // strSImageWriteFound
 };
 
 // The texts from the message strings and, for the rows the runs add, from
@@ -89,18 +100,22 @@ class SectorTally {
   int64_t first_ = -1;
 };
 
-// The summary of what a run could not transfer: one line per non-empty
-// tally, plus the flush failure when there was one. Empty when nothing
-// failed.
+// The summary of what a run could not write: the unwritten sectors, plus
+// the flush failure when there was one. Empty when nothing failed.
+// Unreadable source sectors are no failure of the run; they end its log
+// with their own line (UnreadableLine).
 struct FailureSummary {
-  SectorTally Unreadable;
   SectorTally Unwritten;
   std::string SyncFailure;  // already formatted; empty when the flush worked
 
-  bool Empty() const { return Unreadable.Empty() && Unwritten.Empty() && SyncFailure.empty(); }
-  // The lines, in order: unreadable, unwritten, flush.
+  bool Empty() const { return Unwritten.Empty() && SyncFailure.empty(); }
+  // The lines, in order: unwritten, flush.
   std::vector<std::string> Lines(const DeviceRunTexts& texts) const;
 };
+
+// The closing line of a run that stored or wrote `count` unreadable
+// sectors as zeros.
+std::string UnreadableLine(const DeviceRunTexts& texts, int64_t count);
 
 // Flushes `target` (fsync); a failure is recorded in `summary` as a write
 // failure naming `device`.

@@ -1,5 +1,6 @@
 #include "imaging/imagereader.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "imaging/imageinput.h"
@@ -9,7 +10,8 @@ namespace kvt {
 ImageReader::ImageReader(std::unique_ptr<IHandle> file, std::string path, int64_t fileSize)
     : file_(std::move(file)), path_(std::move(path)), fileSize_(fileSize) {}
 
-Result<ImageReader> ImageReader::Open(IStorage& storage, const std::string& path) {
+Result<ImageReader> ImageReader::Open(IStorage& storage, const std::string& path,
+                                      ImageFormCheck form) {
   Result<std::unique_ptr<IHandle>> file = storage.Open(path, OpenRequest{});
   if (!file) return file.error();
   const int64_t size = (*file)->Size();
@@ -20,13 +22,13 @@ Result<ImageReader> ImageReader::Open(IStorage& storage, const std::string& path
                  .sys = (*file)->LastError()};
   }
   ImageReader reader(std::move(*file), path, size);
-  if (Status st = reader.ReadStart(); !st) return st.error();
+  if (Status st = reader.ReadStart(form); !st) return st.error();
   reader.block_.resize(static_cast<size_t>(BlockBytes));
   return reader;
 }
 
 // Header and partition start list, or the raw form's sector count.
-Status ImageReader::ReadStart() {
+Status ImageReader::ReadStart(ImageFormCheck form) {
   if (fileSize_ < HeaderSize) {
     return ImageFault("file is too short to be an image (" + std::to_string(fileSize_) +
                           " bytes, a header has 65)",
@@ -35,6 +37,10 @@ Status ImageReader::ReadStart() {
   std::array<uint8_t, HeaderSize> head{};
   if (Status st = ReadExactAt(*file_, path_, 0, head, "image header"); !st) return st;
   raw_ = !HasImageMagic(head);
+  if (raw_ && form == ImageFormCheck::AssumeCompressed) {
+    std::copy(KVTMagic.begin(), KVTMagic.end(), head.begin());
+    raw_ = false;
+  }
   if (raw_) {
     total_ = fileSize_ / SectorSize;
     return {};

@@ -17,13 +17,22 @@
 
 namespace kvt {
 
+// How a reader tells the two forms apart.
+enum class ImageFormCheck {
+  ByMagic,  // "KVTImage" makes a compressed image, anything else is raw
+  // Compressed whatever the first eight bytes hold: for checking whether a
+  // file without the magic is a compressed image whose magic was damaged.
+  AssumeCompressed,
+};
+
 class ImageReader {
  public:
   // Opens path for reading. A file beginning with "KVTImage" is a
   // compressed image: its header and PartitionStarts are read and checked.
   // Any other file is a raw image of (file size / 512) sectors. A file
   // shorter than the 65-byte header is refused either way.
-  static Result<ImageReader> Open(IStorage& storage, const std::string& path);
+  static Result<ImageReader> Open(IStorage& storage, const std::string& path,
+                                  ImageFormCheck form = ImageFormCheck::ByMagic);
 
   ImageReader(ImageReader&&) noexcept = default;
   ImageReader& operator=(ImageReader&&) noexcept = default;
@@ -43,6 +52,18 @@ class ImageReader {
   // File offset of the next block (of its length field when compressed).
   int64_t Offset() const { return offset_; }
   bool AtEnd() const { return done_ >= total_; }
+  // A compressed image whose run never reached its last step (killed, or
+  // the machine lost power): no index table and StoredSectors 0, though
+  // blocks may follow the header.
+  bool Incomplete() const {
+    return !raw_ && header_.StoredSectors == 0 && header_.IndexOffset == 0 &&
+           header_.IndexSize == 0;
+  }
+  // Reads the first `sectors` of an incomplete image, the sectors its whole
+  // blocks hold (FindWholeBlocks), instead of nothing.
+  void ReadFoundSectors(int64_t sectors) {
+    if (Incomplete()) total_ = sectors;
+  }
 
   // The next block's data, 65,536 or 512 bytes by the sizing rule; an
   // empty span once every sector was delivered. The span stays valid until
@@ -54,7 +75,7 @@ class ImageReader {
 
  private:
   ImageReader(std::unique_ptr<IHandle> file, std::string path, int64_t fileSize);
-  Status ReadStart();
+  Status ReadStart(ImageFormCheck form);
   // Reads and checks the next block's length field L.
   Result<int64_t> ReadFrameLength();
   void Advance(int64_t frameBytes, int64_t blockBytes);

@@ -69,9 +69,22 @@ Status CheckIndexFields(const TKVTHeader& h, int64_t fileSize, const std::string
   return {};
 }
 
-Status EntryMismatch(const std::string& path, int64_t at, int64_t entry, int64_t expected) {
-  return ImageFault("index entry " + std::to_string(entry) + " does not match block offset " +
+// Index entry k, read at `at`, holds `entry` where a block frame begins at
+// `expected`.
+Status EntryMismatch(const std::string& path, int64_t at, int64_t k, int64_t entry,
+                     int64_t expected) {
+  return ImageFault("index entry " + std::to_string(k) + " holds " + std::to_string(entry) +
+                        ", but block " + std::to_string(k) + " begins at offset " +
                         std::to_string(expected),
+                    path, at);
+}
+
+// Index entry k does not step from entry k - 1 by the size of a frame.
+Status ImplausibleEntry(const std::string& path, int64_t at, int64_t k, int64_t entry,
+                        int64_t previous) {
+  return ImageFault("index entry " + std::to_string(k) + " holds " + std::to_string(entry) +
+                        ", which is no block frame after entry " + std::to_string(k - 1) + " (" +
+                        std::to_string(previous) + ")",
                     path, at);
 }
 
@@ -90,7 +103,8 @@ Status CheckVirtualIndex(IndexCursor& cursor, int64_t entries, int64_t firstOffs
                                   : *entry > previous && *entry - previous > 8 &&
                                         *entry - previous <= 8 + MaxCompressedBlockLength();
     if (!plausible) {
-      return EntryMismatch(path, at, *entry, k == 0 ? firstOffset : previous);
+      return k == 0 ? EntryMismatch(path, at, 0, *entry, firstOffset)
+                    : ImplausibleEntry(path, at, k, *entry, previous);
     }
     previous = *entry;
   }
@@ -107,7 +121,9 @@ Status WalkBlocks(ImageReader& reader, IndexCursor* cursor, VerifyDepth depth) {
       const int64_t entryAt = cursor->Position();
       Result<int64_t> entry = cursor->Next();
       if (!entry) return entry.error();
-      if (*entry != at) return EntryMismatch(reader.Path(), entryAt, *entry, at);
+      if (*entry != at) {
+        return EntryMismatch(reader.Path(), entryAt, reader.BlockNumber(), *entry, at);
+      }
     }
     if (reader.AtEnd()) return {};
     if (depth == VerifyDepth::Inflate) {
@@ -119,7 +135,29 @@ Status WalkBlocks(ImageReader& reader, IndexCursor* cursor, VerifyDepth depth) {
   }
 }
 
+// The whole blocks of an image whose run never finished; inflated at
+// Inflate depth.
+Result<ImageCheck> VerifyIncomplete(IStorage& storage, ImageReader& reader, VerifyDepth depth) {
+  Result<FoundBlocks> found = FindWholeBlocks(storage, reader);
+  if (!found) return found.error();
+  ImageCheck check;
+  check.FileSize = reader.FileSize();
+  check.DataEnd = found->DataEnd;
+  check.TrailingBytes = found->TrailingBytes;
+  check.Incomplete = true;
+  check.Found = *found;
+  if (depth == VerifyDepth::Inflate) {
+    reader.ReadFoundSectors(found->Sectors);
+    while (!reader.AtEnd()) {
+      Result<std::span<const uint8_t>> block = reader.NextBlock();
+      if (!block) return block.error();
+    }
+  }
+  return check;
+}
+
 Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, VerifyDepth depth) {
+  if (reader.Incomplete()) return VerifyIncomplete(storage, reader, depth);
   const TKVTHeader& h = reader.Header();
   const std::string& path = reader.Path();
   ImageCheck check{.Raw = false,
@@ -129,7 +167,9 @@ Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, Veri
                    .DataEnd = reader.Offset(),
                    .HasIndex = false,
                    .Virtual = false,
-                   .TrailingBytes = 0};
+                   .TrailingBytes = 0,
+                   .Incomplete = false,
+                   .Found = {}};
   // An index whose fields are wrong is reported after the blocks, so that a
   // truncated file is reported where its blocks end.
   Status indexFields = CheckIndexFields(h, check.FileSize, path);
@@ -166,7 +206,10 @@ Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, Veri
       return st.error();
     }
     if (last != h.IndexOffset) {
-      return EntryMismatch(path, h.IndexOffset + h.IndexSize - 8, last, h.IndexOffset).error();
+      return ImageFault("the last index entry holds " + std::to_string(last) +
+                            ", but the index table begins at offset " +
+                            std::to_string(h.IndexOffset),
+                        path, h.IndexOffset + h.IndexSize - 8);
     }
     check.DataEnd = last;
   } else {
@@ -186,8 +229,9 @@ Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, Veri
 
 }  // namespace
 
-Result<ImageCheck> VerifyImage(IStorage& storage, const std::string& path, VerifyDepth depth) {
-  Result<ImageReader> reader = ImageReader::Open(storage, path);
+Result<ImageCheck> VerifyImage(IStorage& storage, const std::string& path, VerifyDepth depth,
+                               ImageFormCheck form) {
+  Result<ImageReader> reader = ImageReader::Open(storage, path, form);
   if (!reader) return reader.error();
   if (!reader->Raw()) return VerifyCompressed(storage, *reader, depth);
   ImageCheck check;

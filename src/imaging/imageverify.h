@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "imaging/imagereader.h"
+#include "imaging/incompleteimage.h"
 #include "platform/result.h"
 #include "platform/storage.h"
 
@@ -34,6 +36,10 @@ struct ImageCheck {
   // Bytes past the index table, or past the last block when there is no
   // index (a run that stopped before writing its index leaves such bytes).
   int64_t TrailingBytes = 0;
+  // Left by a run that never finished (ImageReader::Incomplete): the whole
+  // blocks found after the header. StoredSectors and Blocks are then 0.
+  bool Incomplete = false;
+  FoundBlocks Found;
 };
 
 // Walks the image at path and returns the first fault found, with its byte
@@ -41,7 +47,10 @@ struct ImageCheck {
 // that is not positive, exceeds any block's zlib stream or runs past the
 // end of the file, a block that does not inflate to its size (Inflate),
 // and, when the header's IndexOffset and IndexSize are set, an index table
-// that disagrees with the header, the blocks or the file size.
-Result<ImageCheck> VerifyImage(IStorage& storage, const std::string& path, VerifyDepth depth);
+// that disagrees with the header, the blocks or the file size. An
+// incomplete image is no fault: its whole blocks are found (and inflated,
+// at Inflate) and reported in the check.
+Result<ImageCheck> VerifyImage(IStorage& storage, const std::string& path, VerifyDepth depth,
+                               ImageFormCheck form = ImageFormCheck::ByMagic);
 
 }  // namespace kvt

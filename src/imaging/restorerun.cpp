@@ -5,7 +5,7 @@
 
 #include "disk/globaltypes.h"
 #include "imaging/imagereader.h"
-#include "imaging/imageverify.h"
+#include "imaging/restorecheck.h"
 #include "strings/formattext.h"
 
 namespace kvt {
@@ -19,8 +19,10 @@ constexpr char kPlace[] = " @:";
 // other names the damage and where.
 Error RefuseImage(IRunHost& host, const DeviceRunTexts& texts, const Error& fault) {
   if (fault.offset < 0) {
-    host.ShowError(texts.ErrorTitle, texts.CannotOpenFile);
-    return Error{fault.Message(), {}, -1, {}};
+    const std::string reason = fault.sys.text.empty() ? fault.what : fault.sys.text;
+    const std::string text = FormatText(texts.CannotOpenImage, fault.path, reason);
+    host.ShowError(texts.ErrorTitle, text);
+    return Error{text, {}, -1, {}};
   }
   const std::string text = FormatText(texts.ImageRefused, fault.Message());
   host.Log(text);
@@ -28,18 +30,42 @@ Error RefuseImage(IRunHost& host, const DeviceRunTexts& texts, const Error& faul
   return Error{text, {}, -1, {}};
 }
 
-// Opens the image and checks what can be checked without reading its
-// blocks (with an index table, only the header, the start list and the
-// table are read). Nothing has been opened for writing yet.
-Result<ImageReader> OpenCheckedImage(IStorage& storage, IRunHost& host, const DeviceRunTexts& texts,
-                                     const std::string& path) {
-  Result<ImageReader> reader = ImageReader::Open(storage, path);
-  if (!reader) return RefuseImage(host, texts, reader.error());
-  if (!reader->Raw()) {
-    Result<ImageCheck> check = VerifyImage(storage, path, VerifyDepth::Index);
-    if (!check) return RefuseImage(host, texts, check.error());
+// An incomplete image: says so with the whole blocks found and asks
+// whether to write them. False when there is nothing to write or the
+// answer is No.
+bool AcceptIncomplete(IRunHost& host, const DeviceRunTexts& texts, const std::string& path,
+                      const FoundBlocks& found, std::string& text) {
+  text = FormatText(texts.ImageIncomplete, path, std::to_string(found.Blocks),
+                    std::to_string(found.Sectors));
+  host.Log(text);
+  if (found.Blocks == 0) {
+    host.ShowError(texts.ErrorTitle, text);
+    return false;
   }
-  return reader;
+  return host.AskYesNo(text + "\n" + texts.WriteFoundBlocks);
+}
+
+// Opens and checks the image (nothing has been opened for writing yet) and
+// settles how it is read: a damaged index table is passed over with a
+// warning, and the whole blocks of an incomplete image are read only when
+// the user agrees.
+Result<ImageReader> OpenCheckedImage(IStorage& storage, IRunHost& host, const DeviceRunTexts& texts,
+                                     const std::string& path, bool& incomplete) {
+  Result<CheckedImage> checked = CheckImageForRestore(storage, path);
+  if (!checked) return RefuseImage(host, texts, checked.error());
+  if (checked->DamagedIndex) {
+    host.Log(FormatText(texts.IndexDamaged, checked->DamagedIndex->Message()));
+  }
+  if (checked->Incomplete) {
+    std::string text;
+    if (!AcceptIncomplete(host, texts, path, *checked->Incomplete, text)) {
+      host.EnableControl(RunControl::Start, true);
+      return Error{text, {}, -1, {}};
+    }
+    checked->Reader.ReadFoundSectors(checked->Incomplete->Sectors);
+    incomplete = true;
+  }
+  return std::move(checked->Reader);
 }
 
 // The block loop and what it met.
@@ -116,7 +142,9 @@ RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& te
   if (!ConfirmOverwrite(host, texts, options.TargetDescription)) {
     return {RunOutcome::Refused, {}};
   }
-  Result<ImageReader> image = OpenCheckedImage(storage, host, texts, options.ImageFileName);
+  bool incomplete = false;
+  Result<ImageReader> image =
+      OpenCheckedImage(storage, host, texts, options.ImageFileName, incomplete);
   if (!image) return {RunOutcome::Refused, image.error().what};
   const int64_t total = image->TotalSectors();
   // Checked before the device is opened, so a refused target is never
@@ -148,7 +176,9 @@ RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& te
     return {RunOutcome::Failed, message};
   }
   host.CloseDialog();
-  return {image->AtEnd() ? RunOutcome::Done : RunOutcome::Stopped, {}};
+  RunResult result{image->AtEnd() ? RunOutcome::Done : RunOutcome::Stopped, {}};
+  result.IncompleteImage = incomplete;
+  return result;
 }
 
 }  // namespace kvt

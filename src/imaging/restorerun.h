@@ -23,8 +23,12 @@ struct RestoreOptions {
 // Runs the restore with the dialog's values. A damaged image is refused
 // before the device is opened when its header, partition start list or
 // index table shows it; damage met later ends the run with the offset
-// named. The dialog is closed only when the run completed or was stopped
-// without any failure; otherwise it stays open so its log can be read.
+// named. When only the index table is damaged and the block frames lead
+// cleanly to it, the blocks are written by their frames after one warning
+// line. An incomplete image (its run never finished) is named with the
+// whole blocks found, which are written only when the user agrees. The
+// dialog is closed only when the run completed or was stopped without any
+// failure; otherwise it stays open so its log can be read.
 RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& texts,
                      const RestoreOptions& options);
 

@@ -323,10 +323,22 @@ TEST(CliHost, SeesTheStopFlagAtOnce) {
 }
 
 TEST(CliExit, MapsOutcomesToExitStatuses) {
-  EXPECT_EQ(ExitStatus(RunOutcome::Done), 0);
-  EXPECT_EQ(ExitStatus(RunOutcome::Failed), 1);
-  EXPECT_EQ(ExitStatus(RunOutcome::Refused), 1);
-  EXPECT_EQ(ExitStatus(RunOutcome::Stopped), 3);
+  const auto result = [](RunOutcome outcome, int64_t unreadable = 0, bool incomplete = false) {
+    RunResult r{outcome, {}};
+    r.UnreadableSectors = unreadable;
+    r.IncompleteImage = incomplete;
+    return r;
+  };
+  EXPECT_EQ(ExitStatus(result(RunOutcome::Done)), 0);
+  EXPECT_EQ(ExitStatus(result(RunOutcome::Failed)), 1);
+  EXPECT_EQ(ExitStatus(result(RunOutcome::Refused)), 1);
+  EXPECT_EQ(ExitStatus(result(RunOutcome::Stopped)), 3);
+  // Done, but not every sector could be read.
+  EXPECT_EQ(ExitStatus(result(RunOutcome::Done, 2)), 4);
+  EXPECT_EQ(ExitStatus(result(RunOutcome::Done, 0, true)), 4);
+  // Stopping or failing says more than the sectors lost on the way.
+  EXPECT_EQ(ExitStatus(result(RunOutcome::Stopped, 2)), 3);
+  EXPECT_EQ(ExitStatus(result(RunOutcome::Failed, 2)), 1);
 }
 
 }  // namespace

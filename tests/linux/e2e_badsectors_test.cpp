@@ -103,10 +103,14 @@ TEST_F(BadSectorRunTest, ImageHoldsEveryReadableSectorAndZerosAtBadOnes) {
   if (!disk_) return;
   const std::string image = scratch_.Path("bad.img");
   const KvtimgRun create = Create(3, image, {"--log"});
-  ASSERT_EQ(create.status, 0) << create.Text();
+  // Done, but not every sector could be read.
+  ASSERT_EQ(create.status, 4) << create.Text();
   const std::vector<std::string> warnings = ExpectedWarnings("WARNING: bad sector skipped @:");
   EXPECT_EQ(LinesStartingWith(create.out, "WARNING"), warnings);
   EXPECT_EQ(LinesStartingWith(create.out, "Ready").size(), 1u) << create.out;
+  const std::string summary = std::to_string(BadSectors().size()) +
+                              " unreadable sectors were stored as zeros; the log lists them\n";
+  EXPECT_TRUE(create.out.ends_with("Ready\n" + summary)) << create.out;
   // The log file beside the image holds the same lines, UTF-16 LE.
   const std::string log = ReadBytes(image + ".log");
   ASSERT_GE(log.size(), 2u) << "no log file";
@@ -129,15 +133,14 @@ TEST_F(BadSectorRunTest, CloneHoldsEveryReadableSectorAndSumsUpTheBadOnes) {
   ASSERT_TRUE(MakeFilledFile(dest, kDiskSectors * kSector, '\xEE'));
   FlushDeviceCache(disk_->device());
   const KvtimgRun clone = scratch_.Kvtimg({"clone", "--yes", disk_->device(), dest});
-  // Sectors lost on the way make the clone a failure with a summary.
-  EXPECT_EQ(clone.status, 1) << clone.Text();
+  // Done, but not every sector could be read: exit 4 and a closing summary.
+  EXPECT_EQ(clone.status, 4) << clone.Text();
   EXPECT_EQ(LinesStartingWith(clone.out, "WARNING"),
             ExpectedWarnings("WARNING: bad sector skippedSource Reded @:"));
   const std::string count = std::to_string(BadSectors().size());
-  const std::string first = std::to_string(BadSectors().front());
-  EXPECT_NE(clone.Text().find(count + " sectors could not be read"), std::string::npos)
+  EXPECT_TRUE(
+      clone.out.ends_with(count + " unreadable sectors were stored as zeros; the log lists them\n"))
       << clone.Text();
-  EXPECT_NE(clone.Text().find("the first is sector " + first), std::string::npos) << clone.Text();
   ExpectGoodSectorsAndZerosAtBadOnes(ReadBytes(dest));
 }
 
@@ -151,7 +154,7 @@ TEST_F(BadSectorRunTest, RetriesValueSetsTheAttemptsPerBadSector) {
     const int64_t before = ReadRequests(disk_->device());
     ASSERT_GE(before, 0);
     const KvtimgRun create = Create(retries[i], scratch_.Path("r" + std::to_string(i) + ".img"));
-    ASSERT_EQ(create.status, 0) << create.Text();
+    ASSERT_EQ(create.status, 4) << create.Text();
     EXPECT_EQ(LinesStartingWith(create.out, "WARNING").size(), BadSectors().size());
     requests[i] = ReadRequests(disk_->device()) - before;
   }

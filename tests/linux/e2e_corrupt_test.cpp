@@ -1,7 +1,9 @@
-// Damaged images against kvtimg: a cut file, a huge block length and a
-// flipped byte in a block's data. Restore refuses what the header and index
-// table give away without touching the target, aborts on damage it meets
-// later without writing past it, and `info --verify` names the offset.
+// Damaged images against kvtimg: a cut file, a huge block length, a
+// flipped byte in a block's data or in the magic, a damaged index table.
+// Restore refuses what the header and index table give away without
+// touching the target, aborts on damage it meets later without writing past
+// it, restores by the frames when only the index table is damaged, and
+// `info --verify` names the offset.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -61,6 +63,9 @@ struct Damage {
   // before writing. Otherwise the block the damage is in: the restore may
   // refuse, or stop there having written the blocks before it.
   int64_t firstBadBlock;
+  // Only the index table is damaged: the restore writes every block, going
+  // by the frames, and warns once.
+  bool restoredByFrames = false;
 };
 
 std::string Cut(const std::string& image, int64_t size) {
@@ -87,10 +92,22 @@ const Damage kDamages[] = {
      -1},
     {"cut where the index table starts",
      [](const std::string& i, const ImageLayout& l) { return Cut(i, l.indexOffset); }, AnyOffset,
-     -1},
+     -1, true},
     {"cut inside the index table",
      [](const std::string& i, const ImageLayout& l) { return Cut(i, l.indexOffset + 12); },
-     AnyOffset, -1},
+     AnyOffset, -1, true},
+    {"wrong index entry",
+     [](const std::string& i, const ImageLayout& l) {
+       return WithBytes(i, l.indexOffset + 8 * 9, PutLe64(l.blocks[8]));
+     },
+     [](const ImageLayout& l) { return l.indexOffset + 8 * 9; }, -1, true},
+    {"flipped bit in the magic",
+     [](const std::string& i, const ImageLayout&) {
+       std::string damaged = i;
+       damaged[2] ^= 0x04;
+       return damaged;
+     },
+     [](const ImageLayout&) { return int64_t{0}; }, -1},
     {"huge block length",
      [](const std::string& i, const ImageLayout& l) {
        return WithBytes(i, l.blocks[3], PutLe64(int64_t{1} << 62));
@@ -147,8 +164,14 @@ TEST(CorruptImage, RestoreRefusesOrAbortsAndVerifyNamesTheOffset) {
     ASSERT_TRUE(WriteBytes(target->device(), 0, filled));
     FlushDeviceCache(target->device());
     const KvtimgRun restore = scratch.Kvtimg({"restore", "--yes", damaged, target->device()});
-    EXPECT_EQ(restore.status, 1) << restore.Text();
     const std::string after = ReadBytes(target->file());
+    if (d.restoredByFrames) {
+      EXPECT_EQ(restore.status, 0) << restore.Text();
+      EXPECT_EQ(LinesStartingWith(restore.out, "WARNING").size(), 1u) << restore.Text();
+      EXPECT_EQ(FirstDifference(after, sourceBytes), -1) << "the blocks were not all restored";
+      continue;
+    }
+    EXPECT_EQ(restore.status, 1) << restore.Text();
     if (d.firstBadBlock < 0) {
       EXPECT_EQ(FirstDifference(after, filled), -1) << "a refused restore wrote to the target";
       continue;

@@ -110,7 +110,7 @@ TEST_F(FileHandle, OpenFailures) {
       {dir_ + "/missing.img", Disposition::OpenExisting, ENOENT},
       {"relative.img", Disposition::OpenExisting, EINVAL},
       {R"(\\.\PhysicalReded25)", Disposition::OpenExisting, EINVAL},
-      {dir_, Disposition::OpenExisting, ENOTBLK},
+      {dir_, Disposition::OpenExisting, EISDIR},
       {R"(\\.\PhysicalReded0)", Disposition::CreateAlways, EINVAL},
       {dir_, Disposition::CreateAlways, EISDIR},
       {dir_ + "/no/such/dir/x.img", Disposition::CreateAlways, ENOENT},

@@ -124,8 +124,20 @@ HandleResult LinuxStorage::Open(const std::string& path, const OpenRequest& requ
   target.node = node;
   target.devDir = dirs_.dev;
   target.sysDir = dirs_.sys;
+  if (S_ISDIR(st.st_mode)) {
+    return Failure("is a directory, not a disk or regular file", Where(path, node), EISDIR);
+  }
   if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
-    return Failure("not a disk or regular file", Where(path, node), ENOTBLK);
+    // No system call failed: the reason is the kind of file.
+    return Error{std::string("is a ") +
+                     (S_ISFIFO(st.st_mode)   ? "FIFO"
+                      : S_ISSOCK(st.st_mode) ? "socket"
+                      : S_ISCHR(st.st_mode)  ? "character device"
+                                             : "special file") +
+                     ", not a disk or regular file",
+                 Where(path, node),
+                 -1,
+                 {}};
   }
   if (S_ISBLK(st.st_mode)) {
     target.block = true;

@@ -225,14 +225,14 @@ TEST_F(CloneRunTest, BadSourceSectorCostsOnlyItself) {
   EXPECT_EQ(
       std::count(host.log.begin(), host.log.end(), "WARNING: bad sector skippedSource Reded @:165"),
       1);
-  // Never a silent success: a summary in the log and a box, and the run fails.
-  EXPECT_EQ(result.Outcome, RunOutcome::Failed);
-  const std::string summary =
-      "1 sectors could not be read and were written as zeros; the first is sector 165.";
-  EXPECT_TRUE(LogHas(summary));
-  ASSERT_EQ(host.errors.size(), 1u);
-  EXPECT_EQ(host.errors[0].text, summary);
-  EXPECT_EQ(host.log.back(), texts.CloneFinished);
+  // Never a silent success: the run is done, but its result counts the
+  // sector and its log ends with a summary after the closing line.
+  EXPECT_EQ(result.Outcome, RunOutcome::Done);
+  EXPECT_EQ(result.UnreadableSectors, 1);
+  EXPECT_TRUE(host.errors.empty());
+  ASSERT_GE(host.log.size(), 2u);
+  EXPECT_EQ(host.log.end()[-2], texts.CloneFinished);
+  EXPECT_EQ(host.log.back(), "1 unreadable sectors were stored as zeros; the log lists them");
 }
 
 // Counts the uncached reads made on one device, by byte offset.

@@ -186,10 +186,11 @@ TEST(CreateRun, AnImageThatCannotBeCreatedShowsUnableToOpen) {
   EXPECT_FALSE(world.files.FileBytes(kImage));
   ASSERT_EQ(world.host.errors.size(), 1u);
   EXPECT_EQ(world.host.errors[0].title, "Error");
-  EXPECT_EQ(world.host.errors[0].text, "Unable to open file");
+  EXPECT_EQ(world.host.errors[0].text,
+            "Unable to open file " + kImage + ": " + std::strerror(EACCES));
   EXPECT_TRUE(world.host.IsEnabled(RunControl::Start));
   EXPECT_FALSE(world.host.IsEnabled(RunControl::Browse));
-  EXPECT_EQ(world.files.OpenCount(test::kDisk), 0);
+  EXPECT_EQ(world.files.LiveHandles(test::kDisk), 0);
 }
 
 TEST(CreateRun, AHeaderThatCannotBeWrittenIsAWriteFailure) {
@@ -201,27 +202,36 @@ TEST(CreateRun, AHeaderThatCannotBeWrittenIsAWriteFailure) {
   ASSERT_EQ(world.host.errors.size(), 1u);
   EXPECT_EQ(world.host.errors[0].title, "Writing Error");
   EXPECT_NE(world.host.errors[0].text.find("No space left on device"), std::string::npos);
-  EXPECT_EQ(world.files.OpenCount(test::kDisk), 0);
+  EXPECT_EQ(world.files.LiveHandles(test::kDisk), 0);
 }
 
-TEST(CreateRun, ASourceThatCannotBeOpenedLeavesTheHeaderOnly) {
-  CreateWorld world(130);
-  world.options.Header.PartitionStartCount = 1;
-  world.options.Header.PartitionStarts = {0};
-  world.files.FailOpen(test::kDisk, ENOENT);
-  const CreateRunResult result = world.Run();
-  EXPECT_EQ(result.Outcome, RunOutcome::Failed);
-  ASSERT_EQ(world.host.errors.size(), 1u);
-  EXPECT_EQ(world.host.errors[0].title, "");  // the plain system box
-  EXPECT_EQ(world.host.errors[0].text, std::strerror(ENOENT));
-  const std::vector<uint8_t>& file = *world.files.FileBytes(kImage);
-  ASSERT_EQ(file.size(), 73u);
-  EXPECT_EQ(test::LE64At(file, 28), 0);  // StoredSectors
-  EXPECT_EQ(test::LE64At(file, 48), 0);  // IndexOffset
-  EXPECT_EQ(world.files.LiveHandles(kImage), 0);
-  EXPECT_TRUE(world.host.IsEnabled(RunControl::Start));
-  EXPECT_FALSE(world.host.IsEnabled(RunControl::Browse));
-  EXPECT_FALSE(world.host.closed);
+// The source is opened before the image file is touched: a source that
+// cannot be opened creates no file and leaves an existing image as it was,
+// even after the user agreed to replace it.
+TEST(CreateRun, ASourceThatCannotBeOpenedLeavesTheImageAlone) {
+  const std::vector<uint8_t> old(1000, 0xAB);
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "existing image" : "no image");
+    CreateWorld world(130);
+    if (existing) world.files.AddFile(kImage, old);
+    world.host.answers = {true};
+    world.files.FailOpen(test::kDisk, ENOENT);
+    const CreateRunResult result = world.Run();
+    EXPECT_EQ(result.Outcome, RunOutcome::Failed);
+    EXPECT_EQ(world.host.questions.size(), existing ? 1u : 0u);
+    ASSERT_EQ(world.host.errors.size(), 1u);
+    EXPECT_EQ(world.host.errors[0].title, "");  // the plain system box
+    EXPECT_NE(world.host.errors[0].text.find(test::kDisk), std::string::npos);
+    EXPECT_NE(world.host.errors[0].text.find(std::strerror(ENOENT)), std::string::npos);
+    if (existing) {
+      EXPECT_EQ(*world.files.FileBytes(kImage), old);
+    } else {
+      EXPECT_FALSE(world.files.FileBytes(kImage));
+    }
+    EXPECT_TRUE(world.host.IsEnabled(RunControl::Start));
+    EXPECT_FALSE(world.host.IsEnabled(RunControl::Browse));
+    EXPECT_FALSE(world.host.closed);
+  }
 }
 
 }  // namespace

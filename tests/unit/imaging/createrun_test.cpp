@@ -280,7 +280,7 @@ TEST(CreateRun, BadSectorsCostOnlyThemselves) {
     for (int64_t s : c.bad) world.Disk().AddBadSector(s);
     const CreateRunResult result = world.Run();
     EXPECT_EQ(result.Outcome, RunOutcome::Done);
-    EXPECT_EQ(result.BadSectors, static_cast<int64_t>(c.bad.size()));
+    EXPECT_EQ(result.UnreadableSectors, static_cast<int64_t>(c.bad.size()));
     std::vector<uint8_t> expected = SourceSectors(0, 260);
     std::vector<std::string> warnings;
     for (int64_t s : c.bad) {
@@ -294,6 +294,13 @@ TEST(CreateRun, BadSectorsCostOnlyThemselves) {
     }
     EXPECT_EQ(logged, warnings);
     EXPECT_EQ(world.ImageHeader().StoredSectors, 260);
+    // Ready stays; a summary of the sectors stored as zeros ends the log.
+    ASSERT_GE(world.host.log.size(), 2u);
+    EXPECT_EQ(world.host.log.end()[-2], "Ready");
+    EXPECT_EQ(world.host.log.back(),
+              std::to_string(c.bad.size()) +
+                  " unreadable sectors were stored as zeros; the log lists them");
+    EXPECT_TRUE(world.host.errors.empty());
   }
 }
 

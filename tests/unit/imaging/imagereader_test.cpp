@@ -71,7 +71,7 @@ TEST(ImageReader, StoppedRunLeavesAReadablePrefix) {
   EXPECT_EQ(check->TrailingBytes, 0);
 }
 
-TEST(ImageReader, RunThatNeverFinishedClaimsNothing) {
+TEST(ImageReader, RunThatNeverFinishedIsIncompleteAndClaimsNothing) {
   fake::FakeStorage storage;
   Result<ImageWriter> writer =
       ImageWriter::Create(storage, kPath, test::PartitionHeader(0, 300), {});
@@ -85,7 +85,10 @@ TEST(ImageReader, RunThatNeverFinishedClaimsNothing) {
   ASSERT_TRUE(check.ok()) << check.error().Message();
   EXPECT_FALSE(check->HasIndex);
   EXPECT_EQ(check->Blocks, 0);
-  EXPECT_EQ(check->TrailingBytes, static_cast<int64_t>(storage.FileBytes(kPath)->size()) - 73);
+  EXPECT_TRUE(check->Incomplete);
+  EXPECT_EQ(check->Found.Blocks, 1);
+  EXPECT_EQ(check->Found.Sectors, 128);
+  EXPECT_EQ(check->TrailingBytes, 0);
 }
 
 // ---- Bad input: a small valid image, mutated one way per case.

@@ -10,6 +10,7 @@
 
 #include "devicerun_testing.h"
 #include "imagefixture.h"
+#include "imaging/imagewriter.h"
 #include "platform/fake/fake_storage.h"
 #include "support/recordinghost.h"
 
@@ -193,31 +194,32 @@ TEST_P(RestoreRefusalTest, LeavesTheTargetUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RestoreRefusalTest,
-    ::testing::Values(RefusalCase{"AnsweredNo", [](RestoreRunTest& t) { t.host.answers = {false}; },
-                                  RunOutcome::Refused, nullptr, "", false},
-                      RefusalCase{"ImageCannotBeOpened",
-                                  [](RestoreRunTest& t) { t.storage.FailOpen(kImage, EACCES); },
-                                  RunOutcome::Refused, "Error", "Unable to open file", false},
-                      RefusalCase{"NoSuchImage",
-                                  [](RestoreRunTest& t) { t.options.ImageFileName = "/img/none"; },
-                                  RunOutcome::Refused, "Error", "Unable to open file", false},
-                      RefusalCase{"TargetOneSectorShort",
-                                  [](RestoreRunTest& t) { t.options.TargetEnd = 2048 + 299; },
-                                  RunOutcome::Refused, "Partition to small",
-                                  "Destination partition to small. Select a bigger one.", false},
-                      RefusalCase{"DeviceCannotBeOpened",
-                                  [](RestoreRunTest& t) { t.storage.FailOpen(kDevice, EACCES); },
-                                  RunOutcome::Failed, "", "Permission denied", true},
-                      RefusalCase{"PartitionMounted",
-                                  [](RestoreRunTest& t) {
-                                    t.storage.Disk(kDevice)->BusyRanges = {{2048, 3048}};
-                                  },
-                                  RunOutcome::Failed, "", "Device or resource busy", true},
-                      RefusalCase{"RawFileShorterThanAHeader",
-                                  [](RestoreRunTest& t) {
-                                    t.storage.AddFile(kImage, std::vector<uint8_t>(64, 0x41));
-                                  },
-                                  RunOutcome::Refused, "Error", "too short", false}),
+    ::testing::Values(
+        RefusalCase{"AnsweredNo", [](RestoreRunTest& t) { t.host.answers = {false}; },
+                    RunOutcome::Refused, nullptr, "", false},
+        RefusalCase{"ImageCannotBeOpened",
+                    [](RestoreRunTest& t) { t.storage.FailOpen(kImage, EACCES); },
+                    RunOutcome::Refused, "Error",
+                    "Unable to open file /img/part.kvt: Permission denied", false},
+        RefusalCase{"NoSuchImage", [](RestoreRunTest& t) { t.options.ImageFileName = "/img/none"; },
+                    RunOutcome::Refused, "Error",
+                    "Unable to open file /img/none: No such file or directory", false},
+        RefusalCase{"TargetOneSectorShort",
+                    [](RestoreRunTest& t) { t.options.TargetEnd = 2048 + 299; },
+                    RunOutcome::Refused, "Partition to small",
+                    "Destination partition to small. Select a bigger one.", false},
+        RefusalCase{"DeviceCannotBeOpened",
+                    [](RestoreRunTest& t) { t.storage.FailOpen(kDevice, EACCES); },
+                    RunOutcome::Failed, "", "Permission denied", true},
+        RefusalCase{"PartitionMounted",
+                    [](RestoreRunTest& t) {
+                      t.storage.Disk(kDevice)->BusyRanges = {{2048, 3048}};
+                    },
+                    RunOutcome::Failed, "", "Device or resource busy", true},
+        RefusalCase{
+            "RawFileShorterThanAHeader",
+            [](RestoreRunTest& t) { t.storage.AddFile(kImage, std::vector<uint8_t>(64, 0x41)); },
+            RunOutcome::Refused, "Error", "too short", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RestoreRunTest, TargetExactlyAsLongAsTheImageIsAccepted) {
@@ -285,8 +287,6 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"TruncatedInTheStartList", [](auto& i) { Truncate(i, 70); }, true, "offset 65"},
         DamageCase{"TruncatedInTheFirstBlock", [](auto& i) { Truncate(i, kBlock0 + 100); }, true,
                    "offset 73"},
-        DamageCase{"TruncatedInTheIndex", [](auto& i) { Truncate(i, i.size() - 1); }, true,
-                   "index table runs past the end"},
         DamageCase{"TruncatedWithoutIndex",
                    [](auto& i) {
                      DropIndex(i);
@@ -299,24 +299,6 @@ INSTANTIATE_TEST_SUITE_P(
                      PutLE64(i.data() + FrameEnd(i, kBlock0), int64_t{1} << 40);
                    },
                    true, "invalid length"},
-        DamageCase{"IndexEntryCountDisagrees",
-                   [](auto& i) { PutLE64(i.data() + 56, test::LE64At(i, 56) - 8); }, true,
-                   "offset 56"},
-        DamageCase{"IndexFirstEntryWrong",
-                   [](auto& i) { PutLE64(i.data() + IndexOffset(i), kBlock0 + 1); }, true,
-                   "index entry"},
-        DamageCase{"IndexEntryGoesBackwards",
-                   [](auto& i) {
-                     const int64_t at = IndexOffset(i) + 16;
-                     PutLE64(i.data() + at, test::LE64At(i, at - 8));
-                   },
-                   true, "index entry"},
-        // The step to the previous entry must not be computed by overflowing.
-        DamageCase{"IndexEntryMostNegative",
-                   [](auto& i) {
-                     PutLE64(i.data() + IndexOffset(i) + 16, std::numeric_limits<int64_t>::min());
-                   },
-                   true, "index entry"},
         DamageCase{"IndexOffsetPastTheEnd",
                    [](auto& i) { PutLE64(i.data() + 48, static_cast<int64_t>(i.size())); }, true,
                    "past the end"},
@@ -327,6 +309,183 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"FlippedByteInABlock", [](auto& i) { i[FrameEnd(i, kBlock0) + 8 + 20] ^= 0x40; },
                    false, "block 1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Only the index table is damaged and the frames lead cleanly to it: the
+// blocks alone are enough, so the image is restored by its frames with one
+// warning naming what is wrong in the index.
+struct IndexDamageCase {
+  const char* name;
+  std::function<void(std::vector<uint8_t>&)> damage;
+  // A part of the warning, from the intact image.
+  std::function<std::string(const std::vector<uint8_t>&)> named;
+};
+
+class RestoreIndexDamageTest : public RestoreRunTest,
+                               public ::testing::WithParamInterface<IndexDamageCase> {};
+
+TEST_P(RestoreIndexDamageTest, RestoresByTheFramesWithOneWarning) {
+  const IndexDamageCase& c = GetParam();
+  const std::vector<uint8_t> intact = image;
+  c.damage(image);
+  storage.AddFile(kImage, image);
+  const RunResult result = Run();
+
+  EXPECT_EQ(result.Outcome, RunOutcome::Done);
+  EXPECT_EQ(Target(0, 300), SourceSectors(0, 300));
+  EXPECT_EQ(Target(300, 700), Untouched(700));
+  EXPECT_TRUE(host.errors.empty());
+  std::vector<std::string> warnings;
+  for (const std::string& line : host.log) {
+    if (line.starts_with("WARNING")) warnings.push_back(line);
+  }
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_THAT(warnings[0], HasSubstr("WARNING: the index table of the image is damaged ("));
+  EXPECT_THAT(warnings[0], HasSubstr(c.named(intact)));
+  EXPECT_THAT(warnings[0], HasSubstr(kImage));
+}
+
+// Index entry k of an intact image: the offset where block k begins.
+int64_t Entry(const std::vector<uint8_t>& image, int64_t k) {
+  return test::LE64At(image, IndexOffset(image) + 8 * k);
+}
+
+std::string Named(const char* text) { return text; }
+
+INSTANTIATE_TEST_SUITE_P(
+    IndexDamage, RestoreIndexDamageTest,
+    ::testing::Values(
+        IndexDamageCase{"TruncatedInTheIndex", [](auto& i) { Truncate(i, i.size() - 1); },
+                        [](auto&) { return Named("index table runs past the end"); }},
+        IndexDamageCase{"EntryCountDisagrees",
+                        [](auto& i) { PutLE64(i.data() + 56, test::LE64At(i, 56) - 8); },
+                        [](auto&) { return Named("at offset 56"); }},
+        IndexDamageCase{
+            "FirstEntryWrong", [](auto& i) { PutLE64(i.data() + IndexOffset(i), kBlock0 + 1); },
+            [](auto&) { return Named("index entry 0 holds 74, but block 0 begins at offset 73"); }},
+        // The entry repeats the one before it: the warning names where
+        // block 2 really begins, not the value it repeats.
+        IndexDamageCase{"EntryGoesBackwards",
+                        [](auto& i) {
+                          const int64_t at = IndexOffset(i) + 16;
+                          PutLE64(i.data() + at, test::LE64At(i, at - 8));
+                        },
+                        [](const auto& intact) {
+                          return "index entry 2 holds " + std::to_string(Entry(intact, 1)) +
+                                 ", but block 2 begins at offset " +
+                                 std::to_string(Entry(intact, 2));
+                        }},
+        // The step to the previous entry must not be computed by overflowing.
+        IndexDamageCase{"EntryMostNegative",
+                        [](auto& i) {
+                          PutLE64(i.data() + IndexOffset(i) + 16,
+                                  std::numeric_limits<int64_t>::min());
+                        },
+                        [](auto&) { return Named("index entry 2 holds -9223372036854775808"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A bit flipped in the magic: the header, the index and the frames are
+// still those of an image, so it is refused as a damaged image instead of
+// being written as raw bytes.
+TEST_F(RestoreRunTest, ImageWithADamagedMagicIsRefused) {
+  image[3] ^= 0x01;
+  storage.AddFile(kImage, image);
+  const RunResult result = Run();
+
+  EXPECT_EQ(result.Outcome, RunOutcome::Refused);
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_THAT(host.errors[0].text, HasSubstr("nothing has been written"));
+  EXPECT_THAT(host.errors[0].text, HasSubstr("damaged compressed image"));
+  EXPECT_THAT(host.errors[0].text, HasSubstr(kImage));
+  EXPECT_FALSE(DeviceOpened());
+}
+
+// A run killed after it flushed blocks 0..n: the header has no index and
+// StoredSectors 0. `cut` bytes of a further frame follow, as when the kill
+// came in the middle of a write.
+std::vector<uint8_t> KilledRunImage(const std::vector<int64_t>& blockSectors, int64_t cut) {
+  fake::FakeStorage files;
+  Result<ImageWriter> writer =
+      ImageWriter::Create(files, kImage, test::PartitionHeader(0, 300), {});
+  EXPECT_TRUE(writer.ok());
+  int64_t sector = 0;
+  for (int64_t n : blockSectors) {
+    EXPECT_TRUE(writer->AddBlock(SourceSectors(sector, n)).ok());
+    sector += n;
+  }
+  EXPECT_TRUE(writer->Flush().ok());
+  writer->Close();
+  std::vector<uint8_t> bytes = *files.FileBytes(kImage);
+  std::vector<uint8_t> next(static_cast<size_t>(cut), 0x11);
+  if (cut >= 8) PutLE64(next.data(), 5000);
+  bytes.insert(bytes.end(), next.begin(), next.end());
+  return bytes;
+}
+
+TEST_F(RestoreRunTest, IncompleteImageWritesItsWholeBlocksOnlyAfterAQuestion) {
+  struct Case {
+    const char* name;
+    bool yes;
+  };
+  for (const Case& c : {Case{"Yes", true}, Case{"No", false}}) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    host.answers = {true, c.yes};
+    // Two full blocks and two one-sector blocks, then a frame cut short.
+    storage.AddFile(kImage, KilledRunImage({128, 128, 1, 1}, 100));
+    const size_t opensBefore = storage.Opens().size();
+    const RunResult result = Run();
+
+    const std::string incomplete =
+        "The image /img/part.kvt is incomplete: the run that made this image did not finish. "
+        "4 whole blocks (258 sectors) were found.";
+    ASSERT_EQ(host.questions.size(), 2u);
+    EXPECT_EQ(host.questions[1], incomplete + "\nWrite the sectors of these blocks to the target?");
+    EXPECT_TRUE(LogHas(incomplete));
+    EXPECT_TRUE(host.errors.empty());
+    if (c.yes) {
+      EXPECT_EQ(result.Outcome, RunOutcome::Done);
+      EXPECT_TRUE(result.IncompleteImage);
+      EXPECT_EQ(Target(0, 258), SourceSectors(0, 258));
+      EXPECT_EQ(Target(258, 742), Untouched(742));
+      EXPECT_EQ(storage.Opens().back().Request.WriteEnd, 2048 + 258);
+    } else {
+      EXPECT_EQ(result.Outcome, RunOutcome::Refused);
+      for (size_t i = opensBefore; i < storage.Opens().size(); ++i) {
+        EXPECT_NE(storage.Opens()[i].Path, kDevice);
+      }
+      EXPECT_TRUE(host.IsEnabled(RunControl::Start));
+    }
+  }
+}
+
+TEST_F(RestoreRunTest, IncompleteImageWithoutAWholeBlockIsRefused) {
+  storage.AddFile(kImage, KilledRunImage({}, 30));
+  const RunResult result = Run();
+
+  EXPECT_EQ(result.Outcome, RunOutcome::Refused);
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_THAT(host.errors[0].text, HasSubstr("did not finish. 0 whole blocks (0 sectors)"));
+  EXPECT_EQ(host.questions.size(), 1u);  // only the overwrite question
+  EXPECT_FALSE(DeviceOpened());
+}
+
+// A raw file that happens to hold 65 where a header keeps its size, and
+// even an image's header with a damaged magic whose index table does not
+// match its frames, is no image: both restore as raw, byte for byte.
+TEST_F(RestoreRunTest, RawFilesWithoutAConsistentImageStayRaw) {
+  std::vector<uint8_t> headerLike = SourceSectors(0, 300);
+  PutLE64(headerLike.data() + 8, 65);
+  std::vector<uint8_t> twiceDamaged = image;
+  twiceDamaged[0] ^= 0x20;
+  PutLE64(twiceDamaged.data() + IndexOffset(image) + 8, 5);
+  for (const auto& raw : {headerLike, twiceDamaged}) {
+    SetUp();
+    storage.AddFile(kImage, raw);
+    ASSERT_EQ(Run().Outcome, RunOutcome::Done);
+    const int64_t sectors = static_cast<int64_t>(raw.size()) / 512;
+    EXPECT_EQ(Target(0, sectors), test::Sectors(raw, 0, sectors));
+  }
+}
 
 TEST_F(RestoreRunTest, DamagedBlockNamesItsOffset) {
   const int64_t block1 = FrameEnd(image, kBlock0);
