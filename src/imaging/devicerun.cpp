@@ -22,6 +22,7 @@ DeviceRunTexts LoadDeviceRunTexts(const KVTStrings& strings, const MessageCatalo
   t.SeekFailed = text("strSRunSeekFailed");
   t.SyncFailed = text("strSRunSyncFailed");
   t.UnwrittenSummary = text("strSRunUnwrittenSectors");
+  t.WriteFailedReason = text("strSRunWriteFailedReason");
   t.UnreadableSummary = text("strSRunUnreadableSectors");
   t.ImageRefused = text("strSImageDamagedRefused");
   t.ImageAborted = text("strSImageDamagedAborted");
@@ -75,8 +76,21 @@ std::vector<std::string> FailureSummary::Lines(const DeviceRunTexts& texts) cons
   };
   tally(texts.UnreadableSummary, Unreadable);
   tally(texts.UnwrittenSummary, Unwritten);
+  if (!WriteFailure.empty()) lines.push_back(WriteFailure);
   if (!SyncFailure.empty()) lines.push_back(SyncFailure);
   return lines;
+}
+
+void LogUnwrittenSectors(IRunHost& host, const DeviceRunTexts& texts, const std::string& device,
+                         const std::string& place, int64_t origin,
+                         std::span<const SectorWriteFailure> failed, FailureSummary& summary) {
+  for (const SectorWriteFailure& f : failed) {
+    host.Log(BadSectorLine(texts, place, f.Sector - origin));
+    summary.Unwritten.Add(f.Sector - origin, 1);
+    if (summary.WriteFailure.empty()) {
+      summary.WriteFailure = FormatText(texts.WriteFailedReason, device, f.Reason.text);
+    }
+  }
 }
 
 void SyncTarget(IHandle& target, const DeviceRunTexts& texts, const std::string& device,

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "imaging/blockwrite.h"
 #include "imaging/runhost.h"
 #include "platform/result.h"
 #include "platform/storage.h"
@@ -45,6 +47,7 @@ struct DeviceRunTexts {
   std::string SeekFailed;         // strSRunSeekFailed: device, sector, reason
   std::string SyncFailed;         // strSRunSyncFailed: device, reason
   std::string UnwrittenSummary;   // strSRunUnwrittenSectors: count, first sector
+  std::string WriteFailedReason;  // strSRunWriteFailedReason: device, reason
   std::string UnreadableSummary;  // strSRunUnreadableSectors: count, first sector
   std::string ImageRefused;       // strSImageDamagedRefused: the fault
   std::string ImageAborted;       // strSImageDamagedAborted: the fault
@@ -95,12 +98,21 @@ class SectorTally {
 struct FailureSummary {
   SectorTally Unreadable;
   SectorTally Unwritten;
-  std::string SyncFailure;  // already formatted; empty when the flush worked
+  std::string WriteFailure;  // the first failed write's device and reason, formatted
+  std::string SyncFailure;   // already formatted; empty when the flush worked
 
   bool Empty() const { return Unreadable.Empty() && Unwritten.Empty() && SyncFailure.empty(); }
-  // The lines, in order: unreadable, unwritten, flush.
+  // The lines, in order: unreadable, unwritten, its reason, flush.
   std::vector<std::string> Lines(const DeviceRunTexts& texts) const;
 };
+
+// Logs a warning line `place` + sector for every sector a block write
+// could not write, numbered from `origin` (the logged number is the
+// device sector less `origin`), and adds them to `summary`, which keeps
+// the first failure's reason for `device`.
+void LogUnwrittenSectors(IRunHost& host, const DeviceRunTexts& texts, const std::string& device,
+                         const std::string& place, int64_t origin,
+                         std::span<const SectorWriteFailure> failed, FailureSummary& summary);
 
 // Flushes `target` (fsync); a failure is recorded in `summary` as a write
 // failure naming `device`.
