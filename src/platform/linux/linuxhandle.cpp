@@ -78,6 +78,8 @@ LinuxHandle::LinuxHandle(UniqueFd fd, std::vector<UniqueFd> claims, OpenedTarget
     : fd_(std::move(fd)), claims_(std::move(claims)), target_(std::move(target)) {
   int size = 0;
   if (target_.block && ::ioctl(fd_.get(), BLKSSZGET, &size) == 0 && size >= 512) unit_ = size;
+  const int flags = ::fcntl(fd_.get(), F_GETFL);
+  writable_ = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
 
 LinuxHandle::~LinuxHandle() { std::free(bounce_); }
@@ -210,6 +212,9 @@ int64_t LinuxHandle::WriteAndFlush(int64_t offset, const char* in, int64_t n, in
 
 int64_t LinuxHandle::WriteUncached(int64_t offset, const void* buffer, int64_t n) {
   Clear();
+  // The direct descriptor is a second open: only a handle opened for
+  // writing (and so holding its claims) may write through it.
+  if (!writable_) return Failed(EBADF, 0);
   if (offset < 0 || n < 0) return Failed(EINVAL, 0);
   if (n == 0) return 0;
   const char* in = static_cast<const char*>(buffer);

@@ -66,6 +66,7 @@ class LinuxHandle : public IHandle {
   OpenedTarget target_;
   int64_t pos_ = 0;
   int64_t unit_ = 512;
+  bool writable_ = false;  // opened for writing
   SysError err_;
   UniqueFd direct_;
   bool directTried_ = false;
