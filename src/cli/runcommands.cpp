@@ -11,6 +11,7 @@
 #include "imaging/devicerun.h"
 #include "imaging/dialoglines.h"
 #include "imaging/headerfill.h"
+#include "imaging/imagereader.h"
 #include "imaging/restorerun.h"
 #include "strings/formattext.h"
 #include "strings/messagedialogs.h"
@@ -70,6 +71,14 @@ CreateCompression Compression(Level level) {
 std::string Description(const std::string& given, const RunPath& path,
                         const std::string& decimalSeparator) {
   return given + " " + SizeText((path.end - path.start) * SectorSize, decimalSeparator);
+}
+
+// Bytes a restore of `image` writes, for the throughput: the sectors the
+// image holds, however large the target. 0 when it cannot be read; the run
+// then refuses it.
+int64_t ImageBytes(IStorage& storage, const std::string& image) {
+  Result<ImageReader> reader = ImageReader::Open(storage, image);
+  return reader ? reader->TotalSectors() * SectorSize : 0;
 }
 
 // Refuses a run that would write onto what it reads.
@@ -134,7 +143,7 @@ int RunRestoreCommand(const Options& options, CliEnvironment& env, const CliText
   restore.ImageFileName = options.first;
   restore.TargetDescription = options.second;
   TerminalHost host = MakeHost(options, env, texts);
-  host.SetTotalBytes((target->end - target->start) * SectorSize);
+  host.SetTotalBytes(ImageBytes(env.storage, options.first));
   const DeviceRunTexts runTexts = LoadDeviceRunTexts(env.strings, env.catalogue, env.languages);
   return ExitStatus(RunRestore(env.storage, host, runTexts, restore).Outcome);
 }
