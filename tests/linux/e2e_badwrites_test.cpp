@@ -42,12 +42,10 @@ class BadWriteRunTest : public ::testing::TestWithParam<RunCase> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(scratch_.ok());
-    if (!RequireTools({"blockdev"})) return;
-    BadSectorDiskOptions options;
-    options.size_bytes = kDiskSectors * kSector;
-    options.content = {{0, std::string(kDiskSectors * kSector, kOldByte)}};
-    options.bad_writes = BadRunList(kBadRuns);
-    disk_ = RequireBadSectorDisk(options);
+    disk_ = RequireBadSectorDisk({.size_bytes = kDiskSectors * kSector,
+                                  .content = {{0, std::string(kDiskSectors * kSector, kOldByte)}},
+                                  .bad_reads = "",
+                                  .bad_writes = BadRunList(kBadRuns)});
   }
 
   // A file holding the pattern of every sector of the disk.
