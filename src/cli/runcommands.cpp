@@ -9,7 +9,9 @@
 #include "imaging/clonerun.h"
 #include "imaging/createrun.h"
 #include "imaging/devicerun.h"
+#include "imaging/dialoglines.h"
 #include "imaging/headerfill.h"
+#include "imaging/imagereader.h"
 #include "imaging/restorerun.h"
 #include "strings/formattext.h"
 #include "strings/messagedialogs.h"
@@ -64,6 +66,21 @@ CreateCompression Compression(Level level) {
   return CreateCompression::Medium;
 }
 
+// What names a path in the log, as a list entry's description would: the
+// path as given and the size of its range.
+std::string Description(const std::string& given, const RunPath& path,
+                        const std::string& decimalSeparator) {
+  return given + " " + SizeText((path.end - path.start) * SectorSize, decimalSeparator);
+}
+
+// Bytes a restore of `image` writes, for the throughput: the sectors the
+// image holds, however large the target. 0 when it cannot be read; the run
+// then refuses it.
+int64_t ImageBytes(IStorage& storage, const std::string& image) {
+  Result<ImageReader> reader = ImageReader::Open(storage, image);
+  return reader ? reader->TotalSectors() * SectorSize : 0;
+}
+
 // Refuses a run that would write onto what it reads.
 bool RefuseSelfOverwrite(bool overlap, const std::string& a, const std::string& b,
                          CliEnvironment& env, const CliTexts& texts) {
@@ -86,6 +103,10 @@ int RunCreateCommand(const Options& options, CliEnvironment& env, const CliTexts
     host.ShowError(env.strings.strSTitleERROR, env.strings.strSBADDisk);
     return ExitFailed;
   }
+  const std::string separator = env.locale.DecimalSeparator();
+  host.Log(CreateSourceLine(env.strings, Description(options.first, *source, separator)));
+  if (options.log) host.Log(LogFileChoiceLine(env.strings, true, options.second));
+  if (options.virtualMode) host.Log(VirtualChoiceLine(env.strings, true));
   CreateRunOptions create;
   create.SourcePath = source->devicePath;
   create.SourceKind = source->kind;
@@ -96,10 +117,7 @@ int RunCreateCommand(const Options& options, CliEnvironment& env, const CliTexts
   // Only a whole drive can be cut at the end of its last partition.
   if (options.validPartitions && source->kind == dkPhysicalReded) {
     create.SourceEnd = create.Header.ValidEndSector;
-    host.Log(FormatText(env.strings.strSOnlytoLastPartitionSector,
-                        SizeText((create.SourceEnd - create.SourceStart) * SectorSize,
-                                 env.locale.DecimalSeparator()),
-                        std::to_string(create.SourceEnd)));
+    host.Log(ValidPartitionsLine(env.strings, create.SourceStart, create.SourceEnd, separator));
   }
   create.Compression = Compression(options.level);
   create.Virtual = options.virtualMode;
@@ -127,7 +145,7 @@ int RunRestoreCommand(const Options& options, CliEnvironment& env, const CliText
   restore.ImageFileName = options.first;
   restore.TargetDescription = options.second;
   TerminalHost host = MakeHost(options, env, texts);
-  host.SetTotalBytes((target->end - target->start) * SectorSize);
+  host.SetTotalBytes(ImageBytes(env.storage, options.first));
   const DeviceRunTexts runTexts = LoadDeviceRunTexts(env.strings, env.catalogue, env.languages);
   return ExitStatus(RunRestore(env.storage, host, runTexts, restore));
 }
@@ -153,6 +171,14 @@ int RunCloneCommand(const Options& options, CliEnvironment& env, const CliTexts&
   std::error_code error;
   clone.LogFolder = std::filesystem::current_path(error).string();
   TerminalHost host = MakeHost(options, env, texts);
+  const std::string separator = env.locale.DecimalSeparator();
+  host.Log(CloneSourceLine(env.strings, Description(options.first, *source, separator)));
+  host.Log(CloneDestinationLine(env.strings, Description(options.second, *dest, separator)));
+  if (options.log) {
+    const std::string logFile =
+        CloneLogFilePath(clone.LogFolder, env.locale.ShortDate(env.locale.Now()));
+    host.Log(LogFileChoiceLine(env.strings, true, logFile));
+  }
   host.SetTotalBytes((source->end - source->start) * SectorSize);
   const DeviceRunTexts runTexts = LoadDeviceRunTexts(env.strings, env.catalogue, env.languages);
   return ExitStatus(RunClone(env.storage, env.locale, host, runTexts, clone));

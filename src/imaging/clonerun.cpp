@@ -6,6 +6,7 @@
 
 #include "disk/globaltypes.h"
 #include "imaging/blockread.h"
+#include "imaging/blockwrite.h"
 #include "imaging/kvttypes.h"
 #include "imaging/logfile.h"
 
@@ -102,17 +103,13 @@ bool BlockCopy::CopyBlock(int64_t length) {
 }
 
 void BlockCopy::WriteBlock(int64_t length) {
-  const int64_t written = destination_.Write(buffer_.data(), length);
-  if (written >= length) {
+  const std::vector<SectorWriteFailure> failed = WriteBlockThrough(
+      destination_, destinationSector_, std::span(buffer_.data(), static_cast<size_t>(length)));
+  if (failed.empty()) {
     host_.PumpEvents();
     return;
   }
-  // Whole sectors that reached the device count as written; the line names
-  // the first one that did not.
-  const int64_t writtenSectors = std::max<int64_t>(written, 0) / SectorSize;
-  const int64_t firstFailed = destinationSector_ + writtenSectors;
-  host_.Log(BadSectorLine(texts_, kDestinationPlace, firstFailed));
-  summary_.Unwritten.Add(firstFailed, length / SectorSize - writtenSectors);
+  LogUnwrittenSectors(host_, texts_, o_.DestPath, kDestinationPlace, 0, failed, summary_);
 }
 
 void SaveCloneLog(IStorage& storage, const ILocale& locale, IRunHost& host,

@@ -263,7 +263,11 @@ void CreateRun::FinishImage() {
   if (!finished && !failed_) ReportWriteFailure(finished.error());
   result_.TotalWritten = writer_->TotalWritten();
   result_.StoredSectors = writer_->StoredSectors();
-  if (failed_) ReportWhatRemains();
+  if (!failed_) return;
+  ReportWhatRemains();
+  // The stop line names the first sector the image does not hold; after a
+  // failure that is where its header ends, not where reading stopped.
+  result_.StopSector = opt_.SourceStart + std::max<int64_t>(result_.StoredSectors, 0);
 }
 
 void CreateRun::Fail(const std::string& title, const std::string& text) {

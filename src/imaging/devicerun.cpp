@@ -23,6 +23,7 @@ DeviceRunTexts LoadDeviceRunTexts(const KVTStrings& strings, const MessageCatalo
   t.SyncFailed = text("strSRunSyncFailed");
   t.UnwrittenSummary = text("strSRunUnwrittenSectors");
   t.UnreadableStored = text("strSRunUnreadableStored");
+  t.WriteFailedReason = text("strSRunWriteFailedReason");
   t.ImageRefused = text("strSImageDamagedRefused");
   t.ImageAborted = text("strSImageDamagedAborted");
   t.CannotOpenImage = text("strSCannotOpenImageFile");
@@ -76,12 +77,25 @@ std::vector<std::string> FailureSummary::Lines(const DeviceRunTexts& texts) cons
     lines.push_back(FormatText(texts.UnwrittenSummary, std::to_string(Unwritten.Count()),
                                std::to_string(Unwritten.First())));
   }
+  if (!WriteFailure.empty()) lines.push_back(WriteFailure);
   if (!SyncFailure.empty()) lines.push_back(SyncFailure);
   return lines;
 }
 
 std::string UnreadableLine(const DeviceRunTexts& texts, int64_t count) {
   return FormatText(texts.UnreadableStored, std::to_string(count));
+}
+
+void LogUnwrittenSectors(IRunHost& host, const DeviceRunTexts& texts, const std::string& device,
+                         const std::string& place, int64_t origin,
+                         std::span<const SectorWriteFailure> failed, FailureSummary& summary) {
+  for (const SectorWriteFailure& f : failed) {
+    host.Log(BadSectorLine(texts, place, f.Sector - origin));
+    summary.Unwritten.Add(f.Sector - origin, 1);
+    if (summary.WriteFailure.empty()) {
+      summary.WriteFailure = FormatText(texts.WriteFailedReason, device, f.Reason.text);
+    }
+  }
 }
 
 void SyncTarget(IHandle& target, const DeviceRunTexts& texts, const std::string& device,

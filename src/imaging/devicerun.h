@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "imaging/blockwrite.h"
 #include "imaging/runhost.h"
 #include "platform/result.h"
 #include "platform/storage.h"
@@ -41,24 +43,25 @@ struct RunResult {
 
 // The texts the restore and clone runs show, in the active language.
 struct DeviceRunTexts {
-  std::string Overwrite;         // StrSOverwrite, "%s": the target's description
-  std::string TooSmall;          // strSPARTIONTOSMALL
-  std::string TooSmallTitle;     // strSPARTIONTOSMALLTitle
-  std::string BadSector;         // strSBADSingleSECTOR
-  std::string ErrorTitle;        // strSTitleERROR
-  std::string CannotOpenFile;    // strSCannotopenfile
-  std::string CloneFinished;     // StrSInitCloneRededNew
-  std::string Starting;          // strSRestoreStarting, "Starting..."
-  std::string SeekFailed;        // strSRunSeekFailed: device, sector, reason
-  std::string SyncFailed;        // strSRunSyncFailed: device, reason
-  std::string UnwrittenSummary;  // strSRunUnwrittenSectors: count, first sector
-  std::string UnreadableStored;  // strSRunUnreadableStored: count
-  std::string ImageRefused;      // strSImageDamagedRefused: the fault
-  std::string ImageAborted;      // strSImageDamagedAborted: the fault
-  std::string CannotOpenImage;   // strSCannotOpenImageFile: path, reason
-  std::string IndexDamaged;      // strSImageIndexDamaged: the fault
-  std::string ImageIncomplete;   // strSImageIncomplete: path, blocks, sectors
-  std::string WriteFoundBlocks;  // strSImageWriteFound
+  std::string Overwrite;          // StrSOverwrite, "%s": the target's description
+  std::string TooSmall;           // strSPARTIONTOSMALL
+  std::string TooSmallTitle;      // strSPARTIONTOSMALLTitle
+  std::string BadSector;          // strSBADSingleSECTOR
+  std::string ErrorTitle;         // strSTitleERROR
+  std::string CannotOpenFile;     // strSCannotopenfile
+  std::string CloneFinished;      // StrSInitCloneRededNew
+  std::string Starting;           // strSRestoreStarting, "Starting..."
+  std::string SeekFailed;         // strSRunSeekFailed: device, sector, reason
+  std::string SyncFailed;         // strSRunSyncFailed: device, reason
+  std::string UnwrittenSummary;   // strSRunUnwrittenSectors: count, first sector
+  std::string UnreadableStored;   // strSRunUnreadableStored: count
+  std::string WriteFailedReason;  // strSRunWriteFailedReason: device, reason
+  std::string ImageRefused;       // strSImageDamagedRefused: the fault
+  std::string ImageAborted;       // strSImageDamagedAborted: the fault
+  std::string CannotOpenImage;    // strSCannotOpenImageFile: path, reason
+  std::string IndexDamaged;       // strSImageIndexDamaged: the fault
+  std::string ImageIncomplete;    // strSImageIncomplete: path, blocks, sectors
+  std::string WriteFoundBlocks;   // strSImageWriteFound
 };
 
 // The texts from the message strings and, for the rows the runs add, from
@@ -106,16 +109,25 @@ class SectorTally {
 // with their own line (UnreadableLine).
 struct FailureSummary {
   SectorTally Unwritten;
-  std::string SyncFailure;  // already formatted; empty when the flush worked
+  std::string WriteFailure;  // the first failed write's device and reason, formatted
+  std::string SyncFailure;   // already formatted; empty when the flush worked
 
   bool Empty() const { return Unwritten.Empty() && SyncFailure.empty(); }
-  // The lines, in order: unwritten, flush.
+  // The lines, in order: unwritten, its reason, flush.
   std::vector<std::string> Lines(const DeviceRunTexts& texts) const;
 };
 
 // The closing line of a run that stored or wrote `count` unreadable
 // sectors as zeros.
 std::string UnreadableLine(const DeviceRunTexts& texts, int64_t count);
+
+// Logs a warning line `place` + sector for every sector a block write
+// could not write, numbered from `origin` (the logged number is the
+// device sector less `origin`), and adds them to `summary`, which keeps
+// the first failure's reason for `device`.
+void LogUnwrittenSectors(IRunHost& host, const DeviceRunTexts& texts, const std::string& device,
+                         const std::string& place, int64_t origin,
+                         std::span<const SectorWriteFailure> failed, FailureSummary& summary);
 
 // Flushes `target` (fsync); a failure is recorded in `summary` as a write
 // failure naming `device`.

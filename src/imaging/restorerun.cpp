@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "disk/globaltypes.h"
+#include "imaging/blockwrite.h"
 #include "imaging/imagereader.h"
 #include "imaging/restorecheck.h"
 #include "strings/formattext.h"
@@ -124,15 +126,10 @@ bool BlockRestore::Abort(std::string text) {
 }
 
 void BlockRestore::WriteBlock(std::span<const uint8_t> block, int64_t sector) {
-  const int64_t length = static_cast<int64_t>(block.size());
-  const int64_t written = device_.Write(block.data(), length);
-  if (written >= length) return;
-  // Whole sectors that reached the device count as written; the line names
-  // the first one that did not, counted from the start of the image.
-  const int64_t writtenSectors = std::max<int64_t>(written, 0) / SectorSize;
-  const int64_t firstFailed = sector + writtenSectors;
-  host_.Log(BadSectorLine(texts_, kPlace, firstFailed));
-  summary_.Unwritten.Add(firstFailed, length / SectorSize - writtenSectors);
+  const int64_t origin = o_.TargetStart;
+  const std::vector<SectorWriteFailure> failed = WriteBlockThrough(device_, origin + sector, block);
+  // The lines count from the start of the image.
+  LogUnwrittenSectors(host_, texts_, o_.TargetPath, kPlace, origin, failed, summary_);
 }
 
 }  // namespace

@@ -54,8 +54,17 @@ class IHandle {
   // and n must be multiples of UncachedUnit(). Returns the bytes read, or
   // fewer on an error. Does not move the position.
   virtual int64_t ReadUncached(int64_t offset, void* buffer, int64_t n) = 0;
+  // Writes n bytes at byte offset through to the medium, so that a write
+  // that fails is found by this call and fails only the units it touches
+  // (on Linux through O_DIRECT; through the cache followed by fdatasync
+  // where direct I/O is refused or offset and n are not multiples of
+  // UncachedUnit()). Returns n when every byte reached the medium, fewer on
+  // an error; then any part of the range may or may not hold the new
+  // bytes. Does not move the position. Not to be called on one handle from
+  // two threads at once.
+  virtual int64_t WriteUncached(int64_t offset, const void* buffer, int64_t n) = 0;
   // The device's logical sector size (512 for regular files), the unit of
-  // ReadUncached.
+  // ReadUncached and WriteUncached.
   virtual int64_t UncachedUnit() const = 0;
   // Size in bytes: of the device, or of the file. -1 on failure.
   virtual int64_t Size() = 0;

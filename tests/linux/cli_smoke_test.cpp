@@ -179,3 +179,73 @@ TEST_F(KvtimgTest, RefusesToWriteOntoItsOwnSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of a log file (UTF-16 LE of ASCII text, CR LF between lines).
+std::vector<std::string> LogFileLines(const std::string& bytes) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    if (bytes[i] == '\r') continue;
+    if (bytes[i] == '\n') {
+      lines.emplace_back();
+      continue;
+    }
+    lines.back() += bytes[i];
+  }
+  return lines;
+}
+
+// The clone's log file in dir, named after the date: NOLDAK_Zazuzuv_Log *.txt.
+std::string CloneLogName(const std::string& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("NOLDAK_Zazuzuv_Log ") && name.ends_with(".txt")) return name;
+  }
+  return {};
+}
+
+// A log file and the output start with the lines the dialogs write for
+// the same choices: the source (and destination), then the check boxes.
+TEST_F(KvtimgTest, LogFilesStartWithTheLinesOfTheChoices) {
+  MakeSource(512);  // 256.00 KBytes
+  WriteFile(Path("dest.bin"), std::string(512 * 512, '\x55'));
+  // Paths are named in full, as the windows name them.
+  const std::string source = "Source drive:: " + Path("source.bin") + " 256.00 KBytes ";
+  const std::string logLine = "Creating a log file " + Path("image.img") + ".log";
+  struct Case {
+    const char* args;
+    const char* logFile;  // empty: the clone's, named after the date
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"create --log source.bin image.img", "image.img.log", {source, logLine}},
+      {"create --log --virtual source.bin image.img",
+       "image.img.log",
+       {source, logLine, "Virtal: no data are written."}},
+      {"clone --yes --log source.bin dest.bin",
+       "",
+       {"Source drive:" + Path("source.bin") + " 256.00 KBytes ",
+        "Destination Reded" + Path("dest.bin") + " 256.00 KBytes ",
+        "Creating a log file " + Path("<clone log>") + ".log"}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::filesystem::remove(Path("image.img"));
+    ASSERT_EQ(Kvtimg(c.args), 0) << err_;
+    std::string logFile = c.logFile;
+    if (logFile.empty()) {
+      logFile = CloneLogName(dir_);
+      ASSERT_FALSE(logFile.empty()) << "no clone log file";
+      c.lines.back().replace(c.lines.back().find("<clone log>"), 11, logFile);
+    }
+    std::vector<std::string> logged = LogFileLines(ReadFile(Path(logFile)));
+    ASSERT_GE(logged.size(), c.lines.size());
+    logged.resize(c.lines.size());
+    EXPECT_EQ(logged, c.lines);
+    std::string printed;
+    for (const std::string& line : c.lines) printed += line + "\n";
+    EXPECT_TRUE(out_.starts_with(printed)) << out_;
+  }
+}
+
+}  // namespace

@@ -56,6 +56,9 @@ TEST(FullImageVolume, CreateFailsAndLeavesAValidShorterImage) {
   ASSERT_GE(stored, 0) << info.out;
   EXPECT_LT(stored, kSourceBytes / kSector);
   EXPECT_EQ(stored % 128, 0) << "an image holds whole blocks";
+  // The stop line names the first sector the image does not hold.
+  EXPECT_EQ(NumberAfter(create.out, "Operation stopped at sector:"), stored) << create.out;
+  EXPECT_EQ(NumberAfter(create.out, "The image file holds the first "), stored) << create.out;
   if (stored == 0) return;
   const std::string restored = scratch.Path("restored.bin");
   ASSERT_TRUE(MakeFilledFile(restored, stored * kSector, '\xEE'));

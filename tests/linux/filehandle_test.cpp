@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numeric>
 #include <vector>
 
@@ -77,6 +78,12 @@ TEST_F(FileHandle, WriteThroughReadOnlyHandleFailsWithTheSystemError) {
   // The next successful call clears the error.
   EXPECT_EQ(h->Read(&byte, 1), 1);
   EXPECT_EQ(h->LastError().code, 0);
+  // Nor does a write through to the medium get past the read-only open.
+  const std::string sector(512, 'x');
+  EXPECT_EQ(h->WriteUncached(0, sector.data(), 512), 0);
+  EXPECT_EQ(h->LastError().code, EBADF);
+  std::ifstream in(dir_ + "/ro.img", std::ios::binary);
+  EXPECT_EQ(in.get(), 0) << "the file was written";
 }
 
 TEST_F(FileHandle, CreateAlwaysReplacesAndIsExclusive) {
@@ -149,6 +156,34 @@ TEST_F(FileHandle, UncachedReadsWholeUnitsOnly) {
   EXPECT_EQ(h->LastError().code, 0);
   EXPECT_EQ(h->ReadUncached(8192, buf.data(), 512), 0);
   EXPECT_EQ(h->LastError().code, 0);
+}
+
+// Writes through to the medium land where asked, whether the file system
+// takes direct I/O (ext4) or may refuse it (tmpfs), and whether the range is
+// whole sectors or not.
+TEST_F(FileHandle, UncachedWritesLandWhereAskedOnEveryFileSystem) {
+  const std::string shm = "/dev/shm/kvt-uncached-" + std::to_string(::getpid());
+  for (const std::string& path : {dir_ + "/w.img", shm}) {
+    SCOPED_TRACE(path);
+    std::ofstream(path, std::ios::binary) << std::string(8192, 'a');
+    auto h = Open(path, Access::ReadWrite);
+    ASSERT_TRUE(h);
+    const std::string aligned(4096, 'b');
+    const std::string odd(100, 'c');
+    const std::string past(1024, 'd');
+    EXPECT_EQ(h->WriteUncached(512, aligned.data(), 4096), 4096);
+    EXPECT_EQ(h->WriteUncached(4700, odd.data(), 100), 100);
+    EXPECT_EQ(h->WriteUncached(8192, past.data(), 1024), 1024);
+    EXPECT_EQ(h->LastError().code, 0);
+    EXPECT_EQ(h->Position(), 0);
+    h.reset();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string expected = std::string(512, 'a') + aligned + std::string(92, 'a') + odd +
+                                 std::string(8192 - 4800, 'a') + past;
+    EXPECT_EQ(bytes, expected);
+    ::unlink(shm.c_str());
+  }
 }
 
 TEST_F(FileHandle, AnswersTheDiskQueriesAsAWholeDrive) {

@@ -149,7 +149,7 @@ TEST(LoopWrite, MountedPartitionRefusesOverlappingWrites) {
 
 // On a device with 4096-byte logical sectors the uncached unit and the
 // geometry follow the device, not the 512-byte sector of the arithmetic.
-TEST(LoopWrite, LargeSectorDeviceReadsUncachedInItsOwnUnit) {
+TEST(LoopWrite, LargeSectorDeviceTransfersUncachedInItsOwnUnit) {
   auto disk = RequireLoopDisk(kDiskBytes, "", 4096);
   if (!disk) return;
   LinuxStorage storage;
@@ -169,6 +169,19 @@ TEST(LoopWrite, LargeSectorDeviceReadsUncachedInItsOwnUnit) {
   EXPECT_EQ(dev.LastError().code, EINVAL);
   EXPECT_EQ(dev.ReadUncached(4096, got.data(), 512), 0);
   EXPECT_EQ(dev.LastError().code, EINVAL);
+  // Writes through to the medium: whole units directly, a 512-byte piece
+  // inside a unit through the cache, flushed.
+  const std::vector<char> unit = Pattern(4096, 'u');
+  const std::vector<char> piece = Pattern(512, 'p');
+  EXPECT_EQ(dev.WriteUncached(4096, unit.data(), 4096), 4096);
+  EXPECT_EQ(dev.WriteUncached(8192 + 1024, piece.data(), 512), 512);
+  EXPECT_EQ(dev.LastError().code, 0);
+  EXPECT_EQ(dev.ReadUncached(4096, got.data(), 8192), 8192);
+  std::vector<char> expected = unit;
+  expected.insert(expected.end(), data.begin() + 4096, data.begin() + 5120);
+  expected.insert(expected.end(), piece.begin(), piece.end());
+  expected.insert(expected.end(), data.begin() + 5632, data.end());
+  EXPECT_EQ(got, expected);
 
   DISK_GEOMETRY g{};
   ASSERT_TRUE(dev.QueryGeometry(g));

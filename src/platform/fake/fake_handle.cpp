@@ -49,17 +49,14 @@ int64_t FakeHandle::Read(void* buffer, int64_t n) {
   return count;
 }
 
-int64_t FakeHandle::WritableBytes(int64_t n, int& err) const {
-  const FaultScript& f = medium_->Faults();
+int64_t FakeHandle::WritableBytes(int64_t offset, int64_t n, int& err) const {
   int64_t allowed = n;
-  if (f.FailWriteSector >= 0) {
-    const int64_t stop = f.FailWriteSector * 512;
-    if (pos_ < stop + 512 && pos_ + n > stop) {
-      allowed = std::max<int64_t>(0, stop - pos_);
-      err = f.WriteErrno;
-    }
+  const int64_t bad = medium_->FirstUnwritableByte(offset, n);
+  if (bad >= 0) {
+    allowed = bad - offset;
+    err = medium_->Faults().WriteErrno;
   }
-  const int64_t room = std::max<int64_t>(0, medium_->WriteLimit() - pos_);
+  const int64_t room = std::max<int64_t>(0, medium_->WriteLimit() - offset);
   if (allowed > room) {
     allowed = room;
     err = ENOSPC;
@@ -67,17 +64,34 @@ int64_t FakeHandle::WritableBytes(int64_t n, int& err) const {
   return allowed;
 }
 
-int64_t FakeHandle::Write(const void* buffer, int64_t n) {
-  if (!Begin()) return 0;
-  if (access_ != Access::ReadWrite) return Short(EBADF, 0);
-  if (n < 0 || n > std::numeric_limits<int64_t>::max() - pos_) return Short(EINVAL, 0);
+bool FakeHandle::BeginWrite(int64_t offset, int64_t n) {
+  if (!Begin()) return false;
+  if (access_ != Access::ReadWrite) return Fail(EBADF);
+  if (offset < 0 || n < 0 || n > std::numeric_limits<int64_t>::max() - offset) return Fail(EINVAL);
   FaultScript& f = medium_->Faults();
-  if (++f.WriteCalls == f.FailWriteCall) return Short(f.WriteErrno, 0);
+  return ++f.WriteCalls != f.FailWriteCall || Fail(f.WriteErrno);
+}
+
+int64_t FakeHandle::Write(const void* buffer, int64_t n) {
+  if (!BeginWrite(pos_, n)) return 0;
   int err = 0;
-  const int64_t count = WritableBytes(n, err);
+  const int64_t count = WritableBytes(pos_, n, err);
   medium_->WriteBytes(pos_, static_cast<const uint8_t*>(buffer), count);
   if (count > 0) medium_->RecordWrite(pos_, count);
   pos_ += count;
+  if (count < n) Fail(err);
+  return count;
+}
+
+int64_t FakeHandle::WriteUncached(int64_t offset, const void* buffer, int64_t n) {
+  if (!BeginWrite(offset, n)) return 0;
+  int err = 0;
+  int64_t count = WritableBytes(offset, n, err);
+  // A request that meets an unwritable sector fails as a whole, as a
+  // direct write to a disk does.
+  if (count < n && err != ENOSPC) count = 0;
+  medium_->WriteBytes(offset, static_cast<const uint8_t*>(buffer), count);
+  if (count > 0) medium_->RecordWrite(offset, count, true);
   if (count < n) Fail(err);
   return count;
 }

@@ -22,6 +22,7 @@ class FakeHandle final : public IHandle {
   int64_t Write(const void* buffer, int64_t n) override;
   bool Sync() override;
   int64_t ReadUncached(int64_t offset, void* buffer, int64_t n) override;
+  int64_t WriteUncached(int64_t offset, const void* buffer, int64_t n) override;
   int64_t UncachedUnit() const override { return medium_->LogicalSectorSize(); }
   int64_t Size() override;
   SysError LastError() const override { return last_; }
@@ -37,8 +38,11 @@ class FakeHandle final : public IHandle {
   bool Fail(int code);
   // Keeps errno code as the last error; returns the count of a short transfer.
   int64_t Short(int code, int64_t count);
-  // Bytes a write of n at the position may store before a fault; sets err.
-  int64_t WritableBytes(int64_t n, int& err) const;
+  // Starts a write of n bytes at offset: the checks and the scripted
+  // failure of the Nth write call. False when the write fails as a whole.
+  bool BeginWrite(int64_t offset, int64_t n);
+  // Bytes a write of n at offset may store before a fault; sets err.
+  int64_t WritableBytes(int64_t offset, int64_t n, int& err) const;
 
   std::shared_ptr<FakeMedium> medium_;
   Access access_;

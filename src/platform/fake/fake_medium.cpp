@@ -33,12 +33,28 @@ bool FakeMedium::QueryGeometry(DISK_GEOMETRY& out) const {
 
 bool FakeMedium::QueryLayout(REDED_LAYOUT_INFORMATION& /*out*/) const { return false; }
 
-int64_t FakeMedium::FirstBadByte(int64_t offset, int64_t n) const {
+namespace {
+
+// Byte offset of the first of `sectors` touching [offset, offset + n), or -1.
+int64_t FirstListedByte(const std::set<int64_t>& sectors, int64_t offset, int64_t n) {
   if (n <= 0) return -1;
-  const auto& bad = script_->BadSectors;
-  auto it = bad.lower_bound(offset / kSector);
-  if (it == bad.end() || *it > (offset + n - 1) / kSector) return -1;
+  auto it = sectors.lower_bound(offset / kSector);
+  if (it == sectors.end() || *it > (offset + n - 1) / kSector) return -1;
   return std::max(offset, *it * kSector);
+}
+
+}  // namespace
+
+int64_t FakeMedium::FirstBadByte(int64_t offset, int64_t n) const {
+  return FirstListedByte(script_->BadSectors, offset, n);
+}
+
+int64_t FakeMedium::FirstUnwritableByte(int64_t offset, int64_t n) const {
+  const int64_t listed = FirstListedByte(script_->BadWriteSectors, offset, n);
+  const int64_t single = script_->FailWriteSector;
+  const int64_t other = single >= 0 ? FirstListedByte({single}, offset, n) : -1;
+  if (listed < 0 || other < 0) return std::max(listed, other);
+  return std::min(listed, other);
 }
 
 void FakeFile::ReadBytes(int64_t offset, uint8_t* out, int64_t n) const {

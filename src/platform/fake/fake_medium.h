@@ -20,7 +20,10 @@ namespace kvt::fake {
 // offsets in bytes; -1 or 0 switches a fault off.
 struct FaultScript {
   std::set<int64_t> BadSectors;  // reads of these sectors fail with EIO
-  int64_t FailWriteSector = -1;  // a write reaching this sector stops before it
+  // Writes of these sectors fail with WriteErrno: a cached write stops
+  // before the first, an uncached one stores nothing.
+  std::set<int64_t> BadWriteSectors;
+  int64_t FailWriteSector = -1;  // one more sector of BadWriteSectors
   int FailWriteCall = 0;         // the Nth write call (1-based) writes nothing
   int WriteErrno = EIO;          // errno of both write faults above
   int64_t FailSeekOffset = -1;   // seeking to this offset fails with SeekErrno
@@ -35,6 +38,7 @@ struct FaultScript {
 struct WriteRecord {
   int64_t Offset = 0;
   int64_t Bytes = 0;
+  bool Uncached = false;  // by WriteUncached, through to the medium
 };
 
 class FakeMedium {
@@ -66,9 +70,13 @@ class FakeMedium {
   const FaultScript& Faults() const { return *script_; }
   // Byte offset of the first bad sector touching [offset, offset + n), or -1.
   int64_t FirstBadByte(int64_t offset, int64_t n) const;
+  // The same for the sectors that cannot be written.
+  int64_t FirstUnwritableByte(int64_t offset, int64_t n) const;
 
   const std::vector<WriteRecord>& Writes() const { return writes_; }
-  void RecordWrite(int64_t offset, int64_t bytes) { writes_.push_back({offset, bytes}); }
+  void RecordWrite(int64_t offset, int64_t bytes, bool uncached = false) {
+    writes_.push_back({offset, bytes, uncached});
+  }
 
   // Handles currently open on this medium.
   int LiveHandles() const { return liveHandles_; }

@@ -78,6 +78,8 @@ LinuxHandle::LinuxHandle(UniqueFd fd, std::vector<UniqueFd> claims, OpenedTarget
     : fd_(std::move(fd)), claims_(std::move(claims)), target_(std::move(target)) {
   int size = 0;
   if (target_.block && ::ioctl(fd_.get(), BLKSSZGET, &size) == 0 && size >= 512) unit_ = size;
+  const int flags = ::fcntl(fd_.get(), F_GETFL);
+  writable_ = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
 
 LinuxHandle::~LinuxHandle() { std::free(bounce_); }
@@ -148,14 +150,7 @@ int64_t LinuxHandle::ReadUncached(int64_t offset, void* buffer, int64_t n) {
     if (err != 0) Fail(err);
     return done;
   }
-  if (bounce_ == nullptr) {
-    size_t align = static_cast<size_t>(std::max<int64_t>(unit_, 4096));
-    bounceSize_ = std::max(kBounceBytes, unit_);
-    if (posix_memalign(&bounce_, align, static_cast<size_t>(bounceSize_)) != 0) {
-      bounce_ = nullptr;
-      return Failed(ENOMEM, 0);
-    }
-  }
+  if (!Bounce()) return Failed(ENOMEM, 0);
   int64_t done = 0;
   while (done < n) {
     int64_t want = std::min(n - done, bounceSize_);
@@ -165,6 +160,77 @@ int64_t LinuxHandle::ReadUncached(int64_t offset, void* buffer, int64_t n) {
     if (err != 0) Fail(err);
     if (got < want) break;
   }
+  return done;
+}
+
+// The aligned buffer direct transfers go through, allocated on first use.
+bool LinuxHandle::Bounce() {
+  if (bounce_ != nullptr) return true;
+  const auto align = static_cast<size_t>(std::max<int64_t>(unit_, 4096));
+  bounceSize_ = std::max(kBounceBytes, unit_);
+  if (posix_memalign(&bounce_, align, static_cast<size_t>(bounceSize_)) == 0) return true;
+  bounce_ = nullptr;
+  return false;
+}
+
+// The descriptor direct writes go through, opened on first use; -1 when
+// the target refuses direct I/O, and writes then go through the cache.
+int LinuxHandle::DirectWriteFd() {
+  if (!directWriteTried_) {
+    directWriteTried_ = true;
+    directWrite_ = UniqueFd(::open(target_.node.c_str(), O_WRONLY | O_DIRECT | O_CLOEXEC));
+  }
+  return directWrite_.valid() ? directWrite_.get() : -1;
+}
+
+// Writes through `fd` (opened with O_DIRECT) from the aligned buffer.
+int64_t LinuxHandle::WriteDirect(int fd, int64_t offset, const char* in, int64_t n, int& err) {
+  err = 0;
+  if (!Bounce()) {
+    err = ENOMEM;
+    return 0;
+  }
+  int64_t done = 0;
+  while (done < n && err == 0) {
+    const int64_t want = std::min(n - done, bounceSize_);
+    std::memcpy(bounce_, in + done, static_cast<size_t>(want));
+    done += WriteFully(fd, static_cast<const char*>(bounce_), want, offset + done, err);
+  }
+  return done;
+}
+
+// Writes through the cache and waits until the data is on the medium; a
+// failed flush leaves nothing counted as written.
+int64_t LinuxHandle::WriteAndFlush(int64_t offset, const char* in, int64_t n, int& err) {
+  int64_t done = WriteFully(fd_.get(), in, n, offset, err);
+  if (err == 0 && ::fdatasync(fd_.get()) != 0) {
+    err = errno;
+    done = 0;
+  }
+  return done;
+}
+
+int64_t LinuxHandle::WriteUncached(int64_t offset, const void* buffer, int64_t n) {
+  Clear();
+  // The direct descriptor is a second open: only a handle opened for
+  // writing (and so holding its claims) may write through it.
+  if (!writable_) return Failed(EBADF, 0);
+  if (offset < 0 || n < 0) return Failed(EINVAL, 0);
+  if (n == 0) return 0;
+  const char* in = static_cast<const char*>(buffer);
+  int err = 0;
+  const int fd = offset % unit_ == 0 && n % unit_ == 0 ? DirectWriteFd() : -1;
+  if (fd >= 0) {
+    const int64_t done = WriteDirect(fd, offset, in, n, err);
+    // EINVAL before anything was written: this file system wants another
+    // alignment; such a write goes through the cache instead.
+    if (err != EINVAL || done != 0) {
+      if (err != 0) Fail(err);
+      return done;
+    }
+  }
+  const int64_t done = WriteAndFlush(offset, in, n, err);
+  if (err != 0) Fail(err);
   return done;
 }
 

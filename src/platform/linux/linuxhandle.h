@@ -35,6 +35,7 @@ class LinuxHandle : public IHandle {
   int64_t Write(const void* buffer, int64_t n) override;
   bool Sync() override;
   int64_t ReadUncached(int64_t offset, void* buffer, int64_t n) override;
+  int64_t WriteUncached(int64_t offset, const void* buffer, int64_t n) override;
   int64_t UncachedUnit() const override { return unit_; }
   int64_t Size() override;
   SysError LastError() const override { return err_; }
@@ -52,6 +53,10 @@ class LinuxHandle : public IHandle {
   }
   void Clear() { err_ = {}; }
   int DirectFd();
+  int DirectWriteFd();
+  bool Bounce();
+  int64_t WriteDirect(int fd, int64_t offset, const char* in, int64_t n, int& err);
+  int64_t WriteAndFlush(int64_t offset, const char* in, int64_t n, int& err);
   int64_t WholeDiskBytes();
   bool FloppyGeometry(DISK_GEOMETRY& out);
   void FillTypeFromDisk(const SysBlockDevice& part, PARTITION_INFORMATION& out);
@@ -61,9 +66,12 @@ class LinuxHandle : public IHandle {
   OpenedTarget target_;
   int64_t pos_ = 0;
   int64_t unit_ = 512;
+  bool writable_ = false;  // opened for writing
   SysError err_;
   UniqueFd direct_;
   bool directTried_ = false;
+  UniqueFd directWrite_;
+  bool directWriteTried_ = false;
   void* bounce_ = nullptr;
   int64_t bounceSize_ = 0;
 };

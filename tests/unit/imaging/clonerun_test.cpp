@@ -264,6 +264,9 @@ class CountingStorage : public IStorage {
       ++reads_[offset];
       return in_->ReadUncached(offset, b, n);
     }
+    int64_t WriteUncached(int64_t offset, const void* b, int64_t n) override {
+      return in_->WriteUncached(offset, b, n);
+    }
     int64_t UncachedUnit() const override { return in_->UncachedUnit(); }
     int64_t Size() override { return in_->Size(); }
     SysError LastError() const override { return in_->LastError(); }
@@ -298,20 +301,31 @@ TEST_F(CloneRunTest, BadSectorIsTriedRetriesTimesAndLoggedOnce) {
   }
 }
 
-TEST_F(CloneRunTest, FailedWritesAreLoggedSummedUpAndTheCopyGoesOn) {
-  storage.Disk(kDest)->Faults().FailWriteCall = 2;  // the second full block
-  storage.Disk(kDest)->Faults().FailWriteSector = 290;
+TEST_F(CloneRunTest, UnwritableSectorsAreLoggedOneByOneAndTheCopyGoesOn) {
+  const std::vector<int64_t> bad = {128, 200, 255, 256, 290};
+  storage.Disk(kDest)->Faults().BadWriteSectors = {bad.begin(), bad.end()};
   const RunResult result = Run();
 
   EXPECT_EQ(result.Outcome, RunOutcome::Failed);
-  EXPECT_TRUE(LogHas("WARNING: bad sector skippedDestination Reded @:128"));
-  EXPECT_TRUE(LogHas("WARNING: bad sector skippedDestination Reded @:290"));
-  const std::string summary = "129 sectors could not be written; the first is sector 128.";
+  std::vector<std::string> warnings;
+  for (const std::string& line : host.log) {
+    if (line.starts_with("WARNING")) warnings.push_back(line);
+  }
+  std::vector<std::string> expected;
+  for (int64_t s : bad) {
+    expected.push_back("WARNING: bad sector skippedDestination Reded @:" + std::to_string(s));
+  }
+  EXPECT_EQ(warnings, expected);
+  const std::string summary = "5 sectors could not be written; the first is sector 128.";
+  const std::string reason = "Writing to /dev/sdc failed: " + std::string(std::strerror(EIO));
   EXPECT_TRUE(LogHas(summary));
+  EXPECT_TRUE(LogHas(reason));
   ASSERT_EQ(host.errors.size(), 1u);
-  EXPECT_EQ(host.errors[0].text, summary);
-  EXPECT_EQ(Dest(256, 34), SectorPattern(256, 34));  // later blocks still copied
-  EXPECT_EQ(Dest(291, 9), SectorPattern(291, 9));
+  EXPECT_EQ(host.errors[0].text, summary + "\n" + reason);
+  for (int64_t s = 0; s < 300; ++s) {
+    const bool unwritable = std::find(bad.begin(), bad.end(), s) != bad.end();
+    EXPECT_EQ(Dest(s, 1), unwritable ? Untouched(1) : SectorPattern(s, 1)) << "sector " << s;
+  }
   EXPECT_EQ(host.log.back(), texts.CloneFinished);
 }
 

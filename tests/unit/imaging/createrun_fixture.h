@@ -72,6 +72,9 @@ class ScriptedHandle final : public IHandle {
     ++script_.uncachedReads[offset];
     return Clear(inner_->ReadUncached(offset, buffer, n));
   }
+  int64_t WriteUncached(int64_t offset, const void* buffer, int64_t n) override {
+    return Clear(inner_->WriteUncached(offset, buffer, n));
+  }
   int64_t UncachedUnit() const override { return inner_->UncachedUnit(); }
   int64_t Size() override { return Clear(inner_->Size()); }
   SysError LastError() const override { return error_.code != 0 ? error_ : inner_->LastError(); }

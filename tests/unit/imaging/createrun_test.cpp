@@ -415,11 +415,9 @@ TEST(CreateRun, AFailedImageWriteLeavesAnHonestImage) {
     test::ExpectRestores(world.files, kImage, 0, c.stored);
     EXPECT_TRUE(world.LogHas("The image file holds the first " + std::to_string(c.stored) +
                              " sectors of the source and can be restored up to there."));
-    // No block is read after the one whose storing failed.
-    if (c.sizeLimit == 20'000'000) {
-      EXPECT_EQ(result.StopSector, 499 * 128);
-      EXPECT_EQ(world.host.log.back(), "Operation stopped at sector:63872");
-    }
+    // The stop line names the first sector the image does not hold.
+    EXPECT_EQ(result.StopSector, c.stored);
+    EXPECT_EQ(world.host.log.back(), "Operation stopped at sector:" + std::to_string(c.stored));
   }
 }
 

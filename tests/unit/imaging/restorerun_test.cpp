@@ -514,23 +514,32 @@ TEST_F(RestoreRunTest, PositioningFailureIsReported) {
   EXPECT_EQ(storage.LiveHandles(kDevice) + storage.LiveHandles(kImage), 0);
 }
 
-TEST_F(RestoreRunTest, FailedWritesEndWithAVisibleSummary) {
-  auto& faults = storage.Disk(kDevice)->Faults();
-  faults.FailWriteCall = 2;             // the second full block
-  faults.FailWriteSector = 2048 + 290;  // one single-sector block
+// Unwritable sectors at a block's start, inside a block, across a block
+// boundary and in a one-sector tail block (image sectors; the partition
+// starts at 2048): each is logged, the rest of the image is written.
+TEST_F(RestoreRunTest, UnwritableSectorsAreLoggedOneByOneAndTheRestIsWritten) {
+  const std::vector<int64_t> bad = {128, 200, 255, 256, 290};
+  for (int64_t s : bad) storage.Disk(kDevice)->Faults().BadWriteSectors.insert(2048 + s);
   const RunResult result = Run();
 
   EXPECT_EQ(result.Outcome, RunOutcome::Failed);
-  EXPECT_TRUE(LogHas("WARNING: bad sector skipped @:128"));
-  EXPECT_TRUE(LogHas("WARNING: bad sector skipped @:290"));
-  const std::string summary = "129 sectors could not be written; the first is sector 128.";
-  EXPECT_TRUE(LogHas(summary));
+  std::vector<std::string> expected = {"Starting..."};
+  for (int64_t s : bad) expected.push_back("WARNING: bad sector skipped @:" + std::to_string(s));
+  const std::string summary =
+      "5 sectors could not be written; the first is sector 128.\n"
+      "Writing to /dev/sdd failed: " +
+      std::string(std::strerror(EIO));
+  expected.push_back("5 sectors could not be written; the first is sector 128.");
+  expected.push_back("Writing to /dev/sdd failed: " + std::string(std::strerror(EIO)));
+  EXPECT_EQ(host.log, expected);
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0].text, summary);
   EXPECT_EQ(result.Message, summary);
   EXPECT_FALSE(host.closed);  // the dialog stays open so the summary can be read
-  EXPECT_EQ(Target(256, 34), SourceSectors(256, 34));  // the run went on
-  EXPECT_EQ(Target(291, 9), SourceSectors(291, 9));
+  for (int64_t s = 0; s < 300; ++s) {
+    const bool unwritable = std::find(bad.begin(), bad.end(), s) != bad.end();
+    EXPECT_EQ(Target(s, 1), unwritable ? Untouched(1) : SourceSectors(s, 1)) << "sector " << s;
+  }
 }
 
 TEST_F(RestoreRunTest, FailedFlushIsAWriteFailure) {
