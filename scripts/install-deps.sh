@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   util-linux fdisk e2fsprogs dosfstools mtools
   gzip pigz time locales ccache
+  dpkg-dev file desktop-file-utils man-db pkexec
 )
 missing=()
 for p in "${packages[@]}"; do
