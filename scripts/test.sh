@@ -46,6 +46,7 @@ package_stage() {
   /usr/bin/kvtimg create --yes "$work/source.bin" "$work/source.img" >/dev/null
   /usr/bin/kvtimg info --verify "$work/source.img"
   man -w kvtimg >/dev/null
+  [ -z "$(LC_ALL=C.UTF-8 groff -man -z -ww /usr/share/man/man1/kvtimg.1 2>&1)" ]
   test -f /usr/share/doc/kvt/handbook.html
   desktop-file-validate /usr/share/applications/kvt.desktop
   # The launcher hands the program to pkexec by the path the polkit action names.
