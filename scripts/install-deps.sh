@@ -11,6 +11,7 @@ packages=(
   # The smallest Debian font with every Japanese character the windows show
   # (1.1 MB; the CJK families are tens of MB).
   fonts-motoya-l-cedar
+  dpkg-dev file desktop-file-utils man-db pkexec
 )
 missing=()
 for p in "${packages[@]}"; do

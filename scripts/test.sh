@@ -28,8 +28,40 @@ run_build() {
 
 stage() { echo "=== $* ($(date +%T))"; }
 
+# Builds the Debian package from the Release build in build/, installs it
+# as a user would, makes and reads an image with the installed kvtimg,
+# checks the installed launcher, man page and desktop entry, and removes
+# the package again.
+package_stage() {
+  cmake --build build -j"$jobs" --target kvt_packaged
+  rm -rf build/package
+  cpack --config build/CPackConfig.cmake -G DEB -B build/package >/dev/null
+  local deb work
+  deb=$(echo build/package/kvt_*.deb)
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
+  work=$(mktemp -d)
+  chmod 755 "$work"
+  head -c 3000000 /dev/urandom >"$work/source.bin"
+  [ "$(/usr/bin/kvtimg --version)" = "kvtimg 1.1" ]
+  /usr/bin/kvtimg create --yes "$work/source.bin" "$work/source.img" >/dev/null
+  /usr/bin/kvtimg info --verify "$work/source.img"
+  man -w kvtimg >/dev/null
+  [ -z "$(LC_ALL=C.UTF-8 groff -man -z -ww /usr/share/man/man1/kvtimg.1 2>&1)" ]
+  test -f /usr/share/doc/kvt/handbook.html
+  desktop-file-validate /usr/share/applications/kvt.desktop
+  # The launcher hands the program to pkexec by the path the polkit action names.
+  printf '#!/bin/sh\necho "$@"\n' >"$work/pkexec"
+  chmod 755 "$work/pkexec"
+  [ "$(runuser -u nobody -- env PATH="$work:/usr/bin:/bin" kvt-pkexec)" = /usr/bin/kvt ]
+  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kvt >/dev/null
+  rm -rf "$work"
+}
+
 stage "warnings-as-errors build"
-run_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_build build -DCMAKE_BUILD_TYPE=Release
+
+stage "Debian package"
+package_stage
 
 stage "window pictures under Xvfb"
 scripts/screenshots.sh build

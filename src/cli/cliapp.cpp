@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "cli/cliargs.h"
+#include "cli/clihelp.h"
 #include "cli/cliinfo.h"
 #include "cli/clitexts.h"
 #include "cli/listcommand.h"
@@ -43,6 +44,12 @@ std::string Absolute(const std::string& path) {
   return error ? path : absolute.lexically_normal().string();
 }
 
+// What --help, "help [COMMAND]" and --version print.
+std::string HelpOrVersion(const Options& options) {
+  if (options.command == Command::Version) return VersionText();
+  return options.first.empty() ? HelpText() : CommandHelpText(options.first);
+}
+
 }  // namespace
 
 int ExitStatus(const RunResult& result) {
@@ -67,12 +74,16 @@ int RunCli(std::span<const std::string> args, CliEnvironment& env) {
     return ExitUsage;
   }
   Options options = std::get<Options>(parsed);
+  if (options.command == Command::Help || options.command == Command::Version) {
+    std::fputs(HelpOrVersion(options).c_str(), env.streams.out);
+    return ExitDone;
+  }
   options.first = Absolute(options.first);
   options.second = Absolute(options.second);
   switch (options.command) {
     case Command::Help:
-      std::fputs(UsageText(), env.streams.out);
-      return ExitDone;
+    case Command::Version:
+      break;
     case Command::Info:
       return RunInfo(env.storage, texts, options.first, options.verify, env.streams.out,
                      env.streams.err);

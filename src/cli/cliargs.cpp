@@ -92,19 +92,44 @@ std::optional<UsageError> Apply(Options& o, std::string_view name, const std::st
 
 bool IsHelp(const std::string& arg) { return arg == "-h" || arg == "--help"; }
 
+const CommandName* FindCommand(std::string_view word) {
+  for (const CommandName& c : kCommands) {
+    if (word == c.name) return &c;
+  }
+  return nullptr;
+}
+
+// "help" and "help COMMAND".
+std::variant<Options, UsageError> ParseHelpCommand(std::span<const std::string> args) {
+  Options o;
+  if (args.size() > 2) return UsageError{UsageError::Operands, args[0], ""};
+  if (args.size() == 2) {
+    if (args[1] != "help" && FindCommand(args[1]) == nullptr) {
+      return UsageError{UsageError::UnknownCommand, args[1], ""};
+    }
+    o.first = args[1];
+  }
+  return o;
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> ParseArgs(std::span<const std::string> args) {
   Options o;
   if (args.empty()) return UsageError{UsageError::NoCommand, "", ""};
+  const CommandName* command = FindCommand(args[0]);
   for (const std::string& arg : args) {
     if (arg == "--") break;
-    if (IsHelp(arg)) return o;  // Command::Help
+    if (IsHelp(arg)) {
+      if (command != nullptr) o.first = args[0];
+      return o;  // Command::Help
+    }
+    if (arg == "--version") {
+      o.command = Command::Version;
+      return o;
+    }
   }
-  const CommandName* command = nullptr;
-  for (const CommandName& c : kCommands) {
-    if (args[0] == c.name) command = &c;
-  }
+  if (args[0] == "help") return ParseHelpCommand(args);
   if (command == nullptr) return UsageError{UsageError::UnknownCommand, args[0], ""};
   o.command = command->command;
 
@@ -148,17 +173,6 @@ std::variant<Options, UsageError> ParseArgs(std::span<const std::string> args) {
   if (!operands.empty()) o.first = operands[0];
   if (operands.size() > 1) o.second = operands[1];
   return o;
-}
-
-const char* UsageText() {
-  return "usage: kvtimg create [--level low|medium|high|none|raw] [--virtual] "
-         "[--valid-partitions] [--retries N] [--log] [--yes] SOURCE IMAGE\n"
-         "       kvtimg restore [--yes] IMAGE TARGET\n"
-         "       kvtimg clone [--log] [--yes] SOURCE DEST\n"
-         "       kvtimg info [--verify] IMAGE\n"
-         "       kvtimg list\n"
-         "exit status: 0 done, 1 failed, 2 usage error, 3 stopped, 4 done but not every "
-         "sector could be read\n";
 }
 
 }  // namespace kvt::cli

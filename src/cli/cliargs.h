@@ -7,7 +7,7 @@
 
 namespace kvt::cli {
 
-enum class Command { Create, Restore, Clone, Info, Help, List };
+enum class Command { Create, Restore, Clone, Info, Help, List, Version };
 
 // The compression choices of the create dialog, "raw" included.
 enum class Level { Low, Medium, High, None, Raw };
@@ -22,7 +22,8 @@ struct Options {
   bool verify = false;           // --verify
   bool yes = false;              // --yes: every question is answered Yes
   // The two operands: create SOURCE IMAGE, restore IMAGE TARGET, clone
-  // SOURCE DEST; info IMAGE (second empty); list none.
+  // SOURCE DEST; info IMAGE (second empty); list none; help the command
+  // whose help is asked for (empty: the overview).
   std::string first;
   std::string second;
 };
@@ -44,10 +45,12 @@ struct UsageError {
 
 // Parses the arguments after the program name. Options may come before,
 // between and after the operands, as "--opt value" or "--opt=value"; "--"
-// ends the options. "-h" or "--help" anywhere asks for the usage text.
+// ends the options. "-h" or "--help" anywhere asks for the help (of the
+// command given first, if any), "--version" for the version; "help
+// [COMMAND]" is the help as a command.
 std::variant<Options, UsageError> ParseArgs(std::span<const std::string> args);
 
-// The synopsis printed with a usage error and for --help.
+// The synopsis printed with a usage error (clihelp.cpp).
 const char* UsageText();
 
 }  // namespace kvt::cli

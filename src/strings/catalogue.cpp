@@ -98,8 +98,8 @@ std::string WindowText(const MessageCatalogue& catalogue, const LanguageDispatch
                        std::string_view window, std::string_view control,
                        std::string_view property) {
   std::string key(window);
-  if (!control.empty()) key += "." + std::string(control);
-  key += "." + std::string(property);
+  if (!control.empty()) key.append(".").append(control);
+  key.append(".").append(property);
   return catalogue.WindowText(key, languages.ActiveLanguage());
 }
 

@@ -70,7 +70,10 @@ TEST(CliArgs, AcceptsEachCommandWithItsOptions) {
        With(Make(Command::Info, "a.img"), [](Options& o) { o.verify = true; })},
       {{"list"}, Make(Command::List, "")},
       {{"--help"}, Options{}},
-      {{"clone", "-h"}, Options{}},
+      {{"clone", "-h"}, Make(Command::Help, "clone")},
+      {{"help", "info"}, Make(Command::Help, "info")},
+      {{"list", "--version"}, Make(Command::Version, "")},
+      {{"create", "--", "--help", "i"}, Make(Command::Create, "--help", "i")},
   };
   for (const GoodCase& c : cases) {
     std::string line;
@@ -121,6 +124,8 @@ TEST(CliArgs, RefusesBadUsageNamingTheCulprit) {
       {{"info", "a", "b"}, UsageError::Operands, "info", ""},
       {{"list", "/dev/sda"}, UsageError::Operands, "list", ""},
       {{"list", "--yes"}, UsageError::UnknownOption, "--yes", ""},
+      {{"help", "backup"}, UsageError::UnknownCommand, "backup", ""},
+      {{"help", "info", "list"}, UsageError::Operands, "help", ""},
   };
   for (const BadCase& c : cases) {
     std::string line;
@@ -132,6 +137,17 @@ TEST(CliArgs, RefusesBadUsageNamingTheCulprit) {
     EXPECT_EQ(e.argument, c.argument) << line;
     EXPECT_EQ(e.value, c.value) << line;
   }
+}
+
+// Facts of a path that could be examined. Built by assignment: GCC 12
+// warns falsely (-Wmaybe-uninitialized) on the aggregate form in a table.
+PathFacts Facts(PathFacts::Type type, int64_t size,
+                std::optional<linuxp::SysBlockDevice> device = std::nullopt) {
+  PathFacts facts;
+  facts.type = type;
+  facts.size = size;
+  facts.device = std::move(device);
+  return facts;
 }
 
 TEST(CliPaths, MapsNodesAndFilesToTheRunsInputs) {
@@ -156,23 +172,23 @@ TEST(CliPaths, MapsNodesAndFilesToTheRunsInputs) {
   const Case cases[] = {
       {"partition node",
        "/dev/sdb2",
-       {PathFacts::Block, {}, 204'800 * 512, partition},
+       Facts(PathFacts::Block, 204'800 * 512, partition),
        {"/dev/sdb", dkPartition, 2048, 206'848}},
       {"whole disk",
        "/dev/loop3",
-       {PathFacts::Block, {}, 1'000'000LL * 512, disk},
+       Facts(PathFacts::Block, 1'000'000LL * 512, disk),
        {"/dev/loop3", dkPhysicalReded, 0, 1'000'000}},
       {"disk sysfs does not know",
        "/dev/odd",
-       {PathFacts::Block, {}, 1'048'576, std::nullopt},
+       Facts(PathFacts::Block, 1'048'576),
        {"/dev/odd", dkPhysicalReded, 0, 2048}},
       {"regular file, partial sector ignored",
        "/tmp/x.bin",
-       {PathFacts::Regular, {}, 1'000'000, std::nullopt},
+       Facts(PathFacts::Regular, 1'000'000),
        {"/tmp/x.bin", dkPhysicalReded, 0, 1953}},
       {"empty file",
        "/tmp/e.bin",
-       {PathFacts::Regular, {}, 0, std::nullopt},
+       Facts(PathFacts::Regular, 0),
        {"/tmp/e.bin", dkPhysicalReded, 0, 0}},
   };
   for (const Case& c : cases) {

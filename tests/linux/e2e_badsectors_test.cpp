@@ -153,7 +153,7 @@ TEST_F(BadSectorRunTest, RetriesValueSetsTheAttemptsPerBadSector) {
   for (int i = 0; i < 2; ++i) {
     const int64_t before = ReadRequests(disk_->device());
     ASSERT_GE(before, 0);
-    const KvtimgRun create = Create(retries[i], scratch_.Path("r" + std::to_string(i) + ".img"));
+    const KvtimgRun create = Create(retries[i], scratch_.Path(std::to_string(i).append(".img")));
     ASSERT_EQ(create.status, 4) << create.Text();
     EXPECT_EQ(LinesStartingWith(create.out, "WARNING").size(), BadSectors().size());
     requests[i] = ReadRequests(disk_->device()) - before;

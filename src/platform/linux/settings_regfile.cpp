@@ -182,8 +182,8 @@ RegLine ParseLogicalLine(const std::vector<std::string_view>& lines, size_t& i) 
   std::string joined(data);
   if (StartsWithFolded(joined, "hex")) {
     while (!Trim(joined).empty() && Trim(joined).back() == '\\' && i < lines.size()) {
-      out.text += "\n" + std::string(lines[i]);
-      joined += "\n" + std::string(lines[i++]);
+      out.text.append("\n").append(lines[i]);
+      joined.append("\n").append(lines[i++]);
     }
   }
   out.value = ParseData(joined);
@@ -232,7 +232,11 @@ RegLine DwordLine(std::string_view name, uint32_t value) {
   RegLine line;
   line.kind = RegLine::Kind::Value;
   line.name = std::string(name);
-  line.text = (name.empty() ? std::string("@") : "\"" + Escape(name) + "\"") + "=dword:" + hex;
+  // Built by appending to a fresh string: GCC 12 warns falsely (-Wrestrict)
+  // about a literal assigned to or prepended before a string.
+  std::string text(name.empty() ? "@" : "\"");
+  if (!name.empty()) text.append(Escape(name)).append("\"");
+  line.text = std::move(text.append("=dword:").append(hex));
   line.value = DwordValue(value);
   return line;
 }

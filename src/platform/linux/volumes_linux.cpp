@@ -61,13 +61,9 @@ std::string Upper(std::string_view text) {
 
 // The folder that holds `path`, absolute and with symbolic links resolved.
 Result<std::string> CanonicalFolder(const std::string& path) {
-  std::string folder = path;
-  const size_t slash = folder.rfind('/');
-  if (slash == std::string::npos) {
-    folder = ".";
-  } else {
-    folder.resize(slash == 0 ? 1 : slash);
-  }
+  const size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
   char resolved[PATH_MAX];
   if (::realpath(folder.c_str(), resolved) == nullptr) {
     return Error{

@@ -45,9 +45,9 @@ const std::string kGoodRow = "strSGood\x01g\x01g\x01g\x01g\x01g\x01g\x01\r\n"s;
 TEST(ParseCatalogue, MalformedRowGivesErrorNamingTheRow) {
   const auto good = static_cast<int64_t>(kGoodRow.size());
   const MalformedCase cases[] = {
-      {kGoodRow + "strSShort\x01\x01\x01\r\n"s, "row 2 (strSShort): expected 7 fields, found 3",
+      {kGoodRow + "strSShort\x01\x01\x01\r\n", "row 2 (strSShort): expected 7 fields, found 3",
        good},
-      {kGoodRow + "strSLong\x01\x01\x01\x01\x01\x01\x01\x01\r\n"s, "row 2 (strSLong): expected 7",
+      {kGoodRow + "strSLong\x01\x01\x01\x01\x01\x01\x01\x01\r\n", "row 2 (strSLong): expected 7",
        good},
       {"strSOpen\x01\x01\x01\x01\x01\x01tail\r\n"s, "row 1 (strSOpen): last field not ended", 0},
       {"strSNoEnd\x01\x01\x01\x01\x01\x01\x01"s, "row 1 (strSNoEnd): row not ended by CR LF", 0},
