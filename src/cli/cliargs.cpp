@@ -16,17 +16,20 @@ struct CommandName {
   int operands;
 };
 
-constexpr std::array<CommandName, 5> kCommands = {{
+constexpr std::array<CommandName, 6> kCommands = {{
     {"create", Command::Create, 2},
     {"restore", Command::Restore, 2},
     {"clone", Command::Clone, 2},
     {"info", Command::Info, 1},
     {"list", Command::List, 0},
+    {"mount", Command::Mount, 2},
 }};
 
 // Whether `command` takes the option `name` (without its dashes).
 bool Accepts(Command command, std::string_view name) {
-  if (name == "yes") return command != Command::Info && command != Command::List;
+  if (name == "yes") {
+    return command != Command::Info && command != Command::List && command != Command::Mount;
+  }
   switch (command) {
     case Command::Create:
       return name == "level" || name == "virtual" || name == "valid-partitions" ||
@@ -35,6 +38,8 @@ bool Accepts(Command command, std::string_view name) {
       return name == "log";
     case Command::Info:
       return name == "verify";
+    case Command::Mount:
+      return name == "foreground";
     default:
       return false;
   }
@@ -86,11 +91,15 @@ std::optional<UsageError> Apply(Options& o, std::string_view name, const std::st
     o.verify = true;
   } else if (name == "yes") {
     o.yes = true;
+  } else if (name == "foreground") {
+    o.foreground = true;
   }
   return std::nullopt;
 }
 
 bool IsHelp(const std::string& arg) { return arg == "-h" || arg == "--help"; }
+
+const std::string kForeground = "--foreground";
 
 }  // namespace
 
@@ -111,7 +120,8 @@ std::variant<Options, UsageError> ParseArgs(std::span<const std::string> args) {
   std::vector<std::string> operands;
   bool optionsEnded = false;
   for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+    const bool shortForeground = !optionsEnded && o.command == Command::Mount && args[i] == "-f";
+    const std::string& arg = shortForeground ? kForeground : args[i];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       if (!optionsEnded && arg.size() == 1 && arg[0] == '-') {
         return UsageError{UsageError::UnknownOption, arg, ""};
@@ -156,6 +166,7 @@ const char* UsageText() {
          "       kvtimg restore [--yes] IMAGE TARGET\n"
          "       kvtimg clone [--log] [--yes] SOURCE DEST\n"
          "       kvtimg info [--verify] IMAGE\n"
+         "       kvtimg mount [-f] IMAGE DIR\n"
          "       kvtimg list\n";
 }
 

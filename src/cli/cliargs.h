@@ -7,7 +7,7 @@
 
 namespace kvt::cli {
 
-enum class Command { Create, Restore, Clone, Info, Help, List };
+enum class Command { Create, Restore, Clone, Info, Help, List, Mount };
 
 // The compression choices of the create dialog, "raw" included.
 enum class Level { Low, Medium, High, None, Raw };
@@ -21,8 +21,9 @@ struct Options {
   bool log = false;              // --log
   bool verify = false;           // --verify
   bool yes = false;              // --yes: every question is answered Yes
+  bool foreground = false;       // mount -f, --foreground
   // The two operands: create SOURCE IMAGE, restore IMAGE TARGET, clone
-  // SOURCE DEST; info IMAGE (second empty); list none.
+  // SOURCE DEST; mount IMAGE DIR; info IMAGE (second empty); list none.
   std::string first;
   std::string second;
 };
@@ -44,7 +45,8 @@ struct UsageError {
 
 // Parses the arguments after the program name. Options may come before,
 // between and after the operands, as "--opt value" or "--opt=value"; "--"
-// ends the options. "-h" or "--help" anywhere asks for the usage text.
+// ends the options. "-h" or "--help" anywhere asks for the usage text; "-f"
+// is mount's short form of "--foreground".
 std::variant<Options, UsageError> ParseArgs(std::span<const std::string> args);
 
 // The synopsis printed with a usage error and for --help.

@@ -69,6 +69,12 @@ TEST(CliArgs, AcceptsEachCommandWithItsOptions) {
       {{"info", "a.img", "--verify"},
        With(Make(Command::Info, "a.img"), [](Options& o) { o.verify = true; })},
       {{"list"}, Make(Command::List, "")},
+      {{"mount", "a.img", "/mnt"}, Make(Command::Mount, "a.img", "/mnt")},
+      {{"mount", "-f", "a.img", "/mnt"},
+       With(Make(Command::Mount, "a.img", "/mnt"), [](Options& o) { o.foreground = true; })},
+      {{"mount", "a.img", "--foreground", "/mnt"},
+       With(Make(Command::Mount, "a.img", "/mnt"), [](Options& o) { o.foreground = true; })},
+      {{"mount", "a.img", "--", "-f"}, Make(Command::Mount, "a.img", "-f")},
       {{"--help"}, Options{}},
       {{"clone", "-h"}, Options{}},
   };
@@ -87,6 +93,7 @@ TEST(CliArgs, AcceptsEachCommandWithItsOptions) {
     EXPECT_EQ(o.log, e.log) << line;
     EXPECT_EQ(o.verify, e.verify) << line;
     EXPECT_EQ(o.yes, e.yes) << line;
+    EXPECT_EQ(o.foreground, e.foreground) << line;
     EXPECT_EQ(o.first, e.first) << line;
     EXPECT_EQ(o.second, e.second) << line;
   }
@@ -121,6 +128,9 @@ TEST(CliArgs, RefusesBadUsageNamingTheCulprit) {
       {{"info", "a", "b"}, UsageError::Operands, "info", ""},
       {{"list", "/dev/sda"}, UsageError::Operands, "list", ""},
       {{"list", "--yes"}, UsageError::UnknownOption, "--yes", ""},
+      {{"mount", "--yes", "a", "b"}, UsageError::UnknownOption, "--yes", ""},
+      {{"create", "-f", "s", "i"}, UsageError::UnknownOption, "-f", ""},
+      {{"mount", "a"}, UsageError::Operands, "mount", ""},
   };
   for (const BadCase& c : cases) {
     std::string line;
