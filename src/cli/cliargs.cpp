@@ -30,14 +30,16 @@ bool Accepts(Command command, std::string_view name) {
   if (name == "yes") {
     return command != Command::Info && command != Command::List && command != Command::Mount;
   }
+  if (name == "verify") {
+    return command == Command::Create || command == Command::Restore || command == Command::Clone ||
+           command == Command::Info;
+  }
   switch (command) {
     case Command::Create:
       return name == "level" || name == "virtual" || name == "valid-partitions" ||
              name == "retries" || name == "log";
     case Command::Clone:
       return name == "log";
-    case Command::Info:
-      return name == "verify";
     case Command::Mount:
       return name == "foreground";
     default:
@@ -162,9 +164,9 @@ std::variant<Options, UsageError> ParseArgs(std::span<const std::string> args) {
 
 const char* UsageText() {
   return "usage: kvtimg create [--level low|medium|high|none|raw] [--virtual] "
-         "[--valid-partitions] [--retries N] [--log] [--yes] SOURCE IMAGE\n"
-         "       kvtimg restore [--yes] IMAGE TARGET\n"
-         "       kvtimg clone [--log] [--yes] SOURCE DEST\n"
+         "[--valid-partitions] [--retries N] [--log] [--verify] [--yes] SOURCE IMAGE\n"
+         "       kvtimg restore [--verify] [--yes] IMAGE TARGET\n"
+         "       kvtimg clone [--log] [--verify] [--yes] SOURCE DEST\n"
          "       kvtimg info [--verify] IMAGE\n"
          "       kvtimg mount [-f] IMAGE DIR\n"
          "       kvtimg list\n";

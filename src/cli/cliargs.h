@@ -19,7 +19,7 @@ struct Options {
   bool validPartitions = false;  // --valid-partitions
   int retries = 1;               // --retries N, 1 to 10
   bool log = false;              // --log
-  bool verify = false;           // --verify
+  bool verify = false;           // --verify: info checks every block, the runs read back
   bool yes = false;              // --yes: every question is answered Yes
   bool foreground = false;       // mount -f, --foreground
   // The two operands: create SOURCE IMAGE, restore IMAGE TARGET, clone

@@ -8,6 +8,7 @@
 #include "imaging/blockread.h"
 #include "imaging/kvttypes.h"
 #include "imaging/logfile.h"
+#include "imaging/verifywritten.h"
 
 namespace kvt {
 namespace {
@@ -155,6 +156,11 @@ RunResult RunClone(IStorage& storage, const ILocale& locale, IRunHost& host,
   RunResult result;
   const std::string failures = ReportFailures(host, texts, copy.Summary());
   if (completedLoop) host.Log(texts.CloneFinished);
+  std::optional<RunResult> verified;
+  if (options.Verify && completedLoop && copy.CopiedSectors() == total) {
+    verified = VerifyCopied(storage, host, texts, options.SourcePath, options.SourceStart,
+                            {options.DestPath, options.DestStart, total});
+  }
   if (options.WriteLogFile) SaveCloneLog(storage, locale, host, texts, options);
   if (!completedLoop || !failures.empty()) {
     result.Outcome = RunOutcome::Failed;
@@ -163,7 +169,7 @@ RunResult RunClone(IStorage& storage, const ILocale& locale, IRunHost& host,
   } else if (copy.CopiedSectors() < total) {
     result.Outcome = RunOutcome::Stopped;
   }
-  return result;
+  return WithVerify(result, verified);
 }
 
 }  // namespace kvt

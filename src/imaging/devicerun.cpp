@@ -25,6 +25,7 @@ DeviceRunTexts LoadDeviceRunTexts(const KVTStrings& strings, const MessageCatalo
   t.UnreadableSummary = text("strSRunUnreadableSectors");
   t.ImageRefused = text("strSImageDamagedRefused");
   t.ImageAborted = text("strSImageDamagedAborted");
+  t.Verify = LoadVerifyTexts(catalogue, languages);
   return t;
 }
 

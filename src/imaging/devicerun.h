@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/runhost.h"
+#include "imaging/verifytexts.h"
 #include "platform/result.h"
 #include "platform/storage.h"
 #include "strings/catalogue.h"
@@ -48,6 +49,7 @@ struct DeviceRunTexts {
   std::string UnreadableSummary;  // strSRunUnreadableSectors: count, first sector
   std::string ImageRefused;       // strSImageDamagedRefused: the fault
   std::string ImageAborted;       // strSImageDamagedAborted: the fault
+  VerifyTexts Verify;             // the verify pass after the run
 };
 
 // The texts from the message strings and, for the rows the runs add, from

@@ -100,7 +100,8 @@ Status CheckVirtualIndex(IndexCursor& cursor, int64_t entries, int64_t firstOffs
 
 // Walks the blocks, comparing each offset with its index entry when there
 // is an index.
-Status WalkBlocks(ImageReader& reader, IndexCursor* cursor, VerifyDepth depth) {
+Status WalkBlocks(ImageReader& reader, IndexCursor* cursor, VerifyDepth depth,
+                  const VerifyProgress& progress) {
   while (true) {
     const int64_t at = reader.Offset();
     if (cursor != nullptr) {
@@ -116,10 +117,14 @@ Status WalkBlocks(ImageReader& reader, IndexCursor* cursor, VerifyDepth depth) {
     } else if (Status st = reader.SkipBlock(); !st) {
       return st;
     }
+    if (progress && !progress(reader.SectorsDone(), reader.TotalSectors())) {
+      return ImageFault("the check was stopped", reader.Path(), -1);
+    }
   }
 }
 
-Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, VerifyDepth depth) {
+Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, VerifyDepth depth,
+                                    const VerifyProgress& progress) {
   const TKVTHeader& h = reader.Header();
   const std::string& path = reader.Path();
   ImageCheck check{.Raw = false,
@@ -170,7 +175,7 @@ Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, Veri
     }
     check.DataEnd = last;
   } else {
-    if (Status st = WalkBlocks(reader, cursor.get(), depth); !st) return st.error();
+    if (Status st = WalkBlocks(reader, cursor.get(), depth, progress); !st) return st.error();
     check.DataEnd = reader.Offset();
     if (!indexFields) return indexFields.error();
     if (check.HasIndex && h.IndexOffset != check.DataEnd) {
@@ -186,10 +191,11 @@ Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, Veri
 
 }  // namespace
 
-Result<ImageCheck> VerifyImage(IStorage& storage, const std::string& path, VerifyDepth depth) {
+Result<ImageCheck> VerifyImage(IStorage& storage, const std::string& path, VerifyDepth depth,
+                               const VerifyProgress& progress) {
   Result<ImageReader> reader = ImageReader::Open(storage, path);
   if (!reader) return reader.error();
-  if (!reader->Raw()) return VerifyCompressed(storage, *reader, depth);
+  if (!reader->Raw()) return VerifyCompressed(storage, *reader, depth, progress);
   ImageCheck check;
   check.Raw = true;
   check.FileSize = reader->FileSize();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/result.h"
@@ -36,12 +37,17 @@ struct ImageCheck {
   int64_t TrailingBytes = 0;
 };
 
+// Told after every block walked: the sectors walked so far and the image's
+// total. Returning false stops the walk, which then fails.
+using VerifyProgress = std::function<bool(int64_t sectorsDone, int64_t totalSectors)>;
+
 // Walks the image at path and returns the first fault found, with its byte
 // offset: a header or PartitionStarts that does not fit, a block length
 // that is not positive, exceeds any block's zlib stream or runs past the
 // end of the file, a block that does not inflate to its size (Inflate),
 // and, when the header's IndexOffset and IndexSize are set, an index table
 // that disagrees with the header, the blocks or the file size.
-Result<ImageCheck> VerifyImage(IStorage& storage, const std::string& path, VerifyDepth depth);
+Result<ImageCheck> VerifyImage(IStorage& storage, const std::string& path, VerifyDepth depth,
+                               const VerifyProgress& progress = {});
 
 }  // namespace kvt

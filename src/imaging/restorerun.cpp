@@ -6,6 +6,7 @@
 #include "disk/globaltypes.h"
 #include "imaging/imagereader.h"
 #include "imaging/imageverify.h"
+#include "imaging/verifywritten.h"
 #include "strings/formattext.h"
 
 namespace kvt {
@@ -142,11 +143,17 @@ RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& te
   host.EnableControl(RunControl::Start, true);
 
   const std::string failures = ReportFailures(host, texts, restore.Summary());
+  std::optional<RunResult> verified;
+  if (options.Verify && completedLoop && image->AtEnd()) {
+    verified = VerifyRestored(storage, host, texts, options.ImageFileName, options.TargetPath,
+                              options.TargetStart);
+  }
   if (!completedLoop || !failures.empty()) {
     std::string message = restore.AbortText();
     if (!failures.empty()) message += (message.empty() ? "" : "\n") + failures;
-    return {RunOutcome::Failed, message};
+    return WithVerify({RunOutcome::Failed, message}, verified);
   }
+  if (verified) return *verified;
   host.CloseDialog();
   return {image->AtEnd() ? RunOutcome::Done : RunOutcome::Stopped, {}};
 }

@@ -67,6 +67,18 @@ int64_t FakeHandle::WritableBytes(int64_t n, int& err) const {
   return allowed;
 }
 
+void FakeHandle::StoreKeepingDroppedSector(const uint8_t* data, int64_t count) {
+  const int64_t dropped = medium_->Faults().DropWriteSector;
+  const int64_t from = std::clamp<int64_t>(dropped * 512 - pos_, 0, count);
+  const int64_t to = std::clamp<int64_t>(dropped * 512 + 512 - pos_, 0, count);
+  if (dropped < 0 || from == to) {
+    medium_->WriteBytes(pos_, data, count);
+    return;
+  }
+  medium_->WriteBytes(pos_, data, from);
+  medium_->WriteBytes(pos_ + to, data + to, count - to);
+}
+
 int64_t FakeHandle::Write(const void* buffer, int64_t n) {
   if (!Begin()) return 0;
   if (access_ != Access::ReadWrite) return Short(EBADF, 0);
@@ -75,7 +87,7 @@ int64_t FakeHandle::Write(const void* buffer, int64_t n) {
   if (++f.WriteCalls == f.FailWriteCall) return Short(f.WriteErrno, 0);
   int err = 0;
   const int64_t count = WritableBytes(n, err);
-  medium_->WriteBytes(pos_, static_cast<const uint8_t*>(buffer), count);
+  StoreKeepingDroppedSector(static_cast<const uint8_t*>(buffer), count);
   if (count > 0) medium_->RecordWrite(pos_, count);
   pos_ += count;
   if (count < n) Fail(err);

@@ -39,6 +39,8 @@ class FakeHandle final : public IHandle {
   int64_t Short(int code, int64_t count);
   // Bytes a write of n at the position may store before a fault; sets err.
   int64_t WritableBytes(int64_t n, int& err) const;
+  // Stores count bytes at the position, except the script's dropped sector.
+  void StoreKeepingDroppedSector(const uint8_t* data, int64_t count);
 
   std::shared_ptr<FakeMedium> medium_;
   Access access_;
