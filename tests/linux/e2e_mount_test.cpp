@@ -21,6 +21,7 @@
 
 #include "e2e_support.h"
 #include "loopdisk.h"
+#include "sampledisk_test.h"
 
 namespace kvt::test {
 namespace {
@@ -151,21 +152,9 @@ int64_t LE64At(const std::string& path, int64_t offset) {
   return value;
 }
 
-class MountTest : public ::testing::Test {
+class MountTest : public SampleDiskTest {
  protected:
-  void SetUp() override {
-    if (!RequireDevices() ||
-        !RequireTools({"mkfs.ext4", "e2fsck", "mkfs.vfat", "fsck.vfat", "mcopy", "diff", "cmp",
-                       "blockdev", "fusermount3", "mountpoint", "losetup"})) {
-      return;
-    }
-    ASSERT_TRUE(scratch_.ok());
-    std::string why;
-    ASSERT_TRUE(MakeSampleTree(scratch_.dir(), &tree_, &why)) << why;
-    source_ = RequireLoopDisk(kSampleDiskBytes, SampleLayout());
-    if (!source_) return;
-    ASSERT_TRUE(FillSampleDisk(*source_, tree_, &why)) << why;
-  }
+  void SetUp() override { SetUpSample({"fusermount3", "mountpoint", "losetup"}); }
 
   // An image of node made with kvtimg create at level low.
   std::string CreateImage(const std::string& node, const std::string& name) {
@@ -182,12 +171,6 @@ class MountTest : public ::testing::Test {
     ASSERT_FALSE(loop.device().empty()) << loop.why();
     EXPECT_EQ(CheckExt4(loop.device(), tree_.ext4, scratch_.Path(tag)), "");
   }
-
-  bool Ready() const { return source_ != nullptr; }
-
-  Scratch scratch_;
-  SampleTree tree_;
-  std::unique_ptr<LoopDisk> source_;
 };
 
 TEST_F(MountTest, WholeDriveImageServesTheDiskAndEachPartition) {
