@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Throughput figures on the sample disk: baseline tools (dd bs=64K, gzip -6,
 # pigz -6 -p2) and the kvtimg runs (create at every level, restore, clone;
-# file to file). Prints one line per measurement: seconds, MiB/s of the
+# file to file), and beside the restore a copy out of the same image mounted
+# with kvtimg mount (needs root and fusermount3). Prints one line per measurement: seconds, MiB/s of the
 # sample's size, the size of what was written and, when /usr/bin/time is
 # there, the peak resident memory. Asserts nothing.
 #
@@ -29,7 +30,7 @@ if [[ ! -r $sample && ${MAKE_SAMPLE:-0} == 1 ]]; then "$here/make_sample_disk.sh
 [[ -r $sample ]] || die "no sample disk at $sample (run bench/make_sample_disk.sh)"
 if [[ -z $work ]]; then
   work=$(mktemp -d /tmp/kvt-bench-run-XXXXXX)
-  trap 'rm -rf "$work"' EXIT
+  trap 'rm -rf --one-file-system "$work"' EXIT
 fi
 mkdir -p "$work"
 sample_bytes=$(stat -c %s "$sample")
@@ -102,11 +103,15 @@ restore_to() {  # restore_to OUTPUT IMAGE: onto a file of the sample's size
   run_kvtimg restore --yes "$2" "$1"
 }
 
+mounted_copy_to() {  # mounted_copy_to OUTPUT MOUNT: the mounted image's disk, read in order
+  dd if="$2/disk" of="$1" bs=1M conv=fsync status=none
+}
+
 clone_to() {  # clone_to OUTPUT: onto a file of the sample's size
   truncate -s "$sample_bytes" "$1"
   run_kvtimg clone --yes "$sample" "$1"
 }
-export -f copy_to gzip_to run_kvtimg create_to restore_to clone_to
+export -f copy_to gzip_to run_kvtimg create_to restore_to mounted_copy_to clone_to
 export sample sample_bytes kvtimg work
 
 bench_baselines() {
@@ -140,10 +145,33 @@ bench_kvtimg() {
     if ! cmp -s "$sample" "$work/restored.img"; then
       echo "kvtimg restore               note: the restored file differs from the sample"
     fi
-    rm -f "$work/restored.img" "$work/sample-medium.kvt"
+    rm -f "$work/restored.img"
+    bench_mounted "$work/sample-medium.kvt"
+    rm -f "$work/sample-medium.kvt"
   fi
   measure "kvtimg clone" "$work/clone.img" clone_to "$work/clone.img"
   rm -f "$work/clone.img"
+}
+
+# The image read through kvtimg mount, written to a file like the restore.
+bench_mounted() {
+  local image=$1 mnt=$work/mnt
+  if ((EUID != 0)) || ! command -v fusermount3 >/dev/null; then
+    echo "kvtimg mount                 skipped: needs root and fusermount3"
+    return
+  fi
+  mkdir -p "$mnt"
+  if ! "$kvtimg" mount "$image" "$mnt" </dev/null 2>>"$work/kvtimg.log"; then
+    echo "kvtimg mount                 failed: $(tail -1 "$work/kvtimg.log")"
+    return
+  fi
+  measure "kvtimg mount, copy of disk" "$work/mounted.img" \
+    mounted_copy_to "$work/mounted.img" "$mnt"
+  if ! cmp -s "$sample" "$work/mounted.img"; then
+    echo "kvtimg mount                 note: the copy differs from the sample"
+  fi
+  fusermount3 -u "$mnt" || umount -l "$mnt"
+  rm -f "$work/mounted.img"
 }
 
 main() {

@@ -141,10 +141,19 @@ void TerminalHost::DrawProgress(bool force) {
   if (!force && progressShown_ && now - lastDraw_ < kRedrawInterval) return;
   lastDraw_ = now;
   const double elapsed = std::chrono::duration<double>(now - started_).count();
-  std::fprintf(streams_.err, "\r\033[K%s",
+  const std::string prefix = phase_.empty() ? "" : phase_ + ": ";
+  std::fprintf(streams_.err, "\r\033[K%s%s", prefix.c_str(),
                ProgressLine(texts_, percent_, BytesDone(), elapsed).c_str());
   std::fflush(streams_.err);
   progressShown_ = true;
+}
+
+void TerminalHost::BeginPhase(const std::string& name) {
+  ClearProgress();
+  phase_ = name;
+  percent_ = 0;
+  bytesRemaining_ = -1;
+  started_ = std::chrono::steady_clock::now();
 }
 
 void TerminalHost::PumpEvents() {

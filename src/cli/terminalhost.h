@@ -74,6 +74,8 @@ class TerminalHost final : public IRunHost {
   void SetCaption(const std::string& /*text*/) override {}
   bool IsMinimised() const override { return false; }
 
+  // Starts the progress line afresh under the phase's name.
+  void BeginPhase(const std::string& name) override;
   void PumpEvents() override;
   bool StopRequested() const override { return stopFlag_ != 0; }
   int Retries() const override { return retries_; }
@@ -102,6 +104,7 @@ class TerminalHost final : public IRunHost {
   int64_t totalBytes_ = 0;
   int64_t bytesRemaining_ = -1;  // -1 until the run reports it
   int percent_ = 0;
+  std::string phase_;  // shown before the progress line once a further phase began
   bool progressShown_ = false;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point lastDraw_{};

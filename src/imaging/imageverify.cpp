@@ -114,7 +114,8 @@ Status CheckVirtualIndex(IndexCursor& cursor, int64_t entries, int64_t firstOffs
 
 // Walks the blocks, comparing each offset with its index entry when there
 // is an index.
-Status WalkBlocks(ImageReader& reader, IndexCursor* cursor, VerifyDepth depth) {
+Status WalkBlocks(ImageReader& reader, IndexCursor* cursor, VerifyDepth depth,
+                  const VerifyProgress& progress) {
   while (true) {
     const int64_t at = reader.Offset();
     if (cursor != nullptr) {
@@ -131,6 +132,9 @@ Status WalkBlocks(ImageReader& reader, IndexCursor* cursor, VerifyDepth depth) {
       if (!block) return block.error();
     } else if (Status st = reader.SkipBlock(); !st) {
       return st;
+    }
+    if (progress && !progress(reader.SectorsDone(), reader.TotalSectors())) {
+      return ImageFault("the check was stopped", reader.Path(), -1);
     }
   }
 }
@@ -156,7 +160,8 @@ Result<ImageCheck> VerifyIncomplete(IStorage& storage, ImageReader& reader, Veri
   return check;
 }
 
-Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, VerifyDepth depth) {
+Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, VerifyDepth depth,
+                                    const VerifyProgress& progress) {
   if (reader.Incomplete()) return VerifyIncomplete(storage, reader, depth);
   const TKVTHeader& h = reader.Header();
   const std::string& path = reader.Path();
@@ -213,7 +218,7 @@ Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, Veri
     }
     check.DataEnd = last;
   } else {
-    if (Status st = WalkBlocks(reader, cursor.get(), depth); !st) return st.error();
+    if (Status st = WalkBlocks(reader, cursor.get(), depth, progress); !st) return st.error();
     check.DataEnd = reader.Offset();
     if (!indexFields) return indexFields.error();
     if (check.HasIndex && h.IndexOffset != check.DataEnd) {
@@ -230,10 +235,10 @@ Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, Veri
 }  // namespace
 
 Result<ImageCheck> VerifyImage(IStorage& storage, const std::string& path, VerifyDepth depth,
-                               ImageFormCheck form) {
+                               ImageFormCheck form, const VerifyProgress& progress) {
   Result<ImageReader> reader = ImageReader::Open(storage, path, form);
   if (!reader) return reader.error();
-  if (!reader->Raw()) return VerifyCompressed(storage, *reader, depth);
+  if (!reader->Raw()) return VerifyCompressed(storage, *reader, depth, progress);
   ImageCheck check;
   check.Raw = true;
   check.FileSize = reader->FileSize();

@@ -7,7 +7,9 @@
 #include "disk/globaltypes.h"
 #include "imaging/blockwrite.h"
 #include "imaging/imagereader.h"
+#include "imaging/imageverify.h"
 #include "imaging/restorecheck.h"
+#include "imaging/verifywritten.h"
 #include "strings/formattext.h"
 
 namespace kvt {
@@ -167,11 +169,19 @@ RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& te
   host.EnableControl(RunControl::Start, true);
 
   const std::string failures = ReportFailures(host, texts, restore.Summary());
+  std::optional<RunResult> verified;
+  // An incomplete image has no index to read its blocks back by; its
+  // restore already ends as "not every sector" (exit 4).
+  if (options.Verify && completedLoop && image->AtEnd() && !incomplete) {
+    verified = VerifyRestored(storage, host, texts, options.ImageFileName, options.TargetPath,
+                              options.TargetStart);
+  }
   if (!completedLoop || !failures.empty()) {
     std::string message = restore.AbortText();
     if (!failures.empty()) message += (message.empty() ? "" : "\n") + failures;
-    return {RunOutcome::Failed, message};
+    return WithVerify({RunOutcome::Failed, message}, verified);
   }
+  if (verified) return *verified;
   host.CloseDialog();
   RunResult result{image->AtEnd() ? RunOutcome::Done : RunOutcome::Stopped, {}};
   result.IncompleteImage = incomplete;
