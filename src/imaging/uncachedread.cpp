@@ -43,6 +43,12 @@ int64_t UncachedReadHandle::Write(const void* /*buffer*/, int64_t /*n*/) {
   return 0;
 }
 
+int64_t UncachedReadHandle::WriteUncached(int64_t /*offset*/, const void* /*buffer*/,
+                                          int64_t /*n*/) {
+  last_ = Errno(EBADF);
+  return 0;
+}
+
 Result<std::unique_ptr<IHandle>> UncachedStorage::Open(const std::string& path,
                                                        const OpenRequest& request) {
   if (request.access != Access::Read || request.disposition != Disposition::OpenExisting) {

@@ -25,6 +25,7 @@ class UncachedReadHandle final : public IHandle {
   int64_t Position() const override { return pos_; }
   int64_t Read(void* buffer, int64_t n) override;
   int64_t Write(const void* buffer, int64_t n) override;
+  int64_t WriteUncached(int64_t offset, const void* buffer, int64_t n) override;
   bool Sync() override { return inner_->Sync(); }
   int64_t ReadUncached(int64_t offset, void* buffer, int64_t n) override {
     return inner_->ReadUncached(offset, buffer, n);

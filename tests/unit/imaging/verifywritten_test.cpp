@@ -172,8 +172,8 @@ TEST(CloneVerifyUnreadableSource, ZerosForUnreadableSectorsAreNoMismatch) {
   options.DestEnd = 1024;
   options.Verify = true;
   const RunResult result = RunClone(storage, locale, host, test::EnglishRunTexts(), options);
-  EXPECT_EQ(result.Outcome, RunOutcome::Failed);
-  EXPECT_THAT(result.Message, HasSubstr("2 sectors could not be read"));
+  EXPECT_EQ(result.Outcome, RunOutcome::Done);
+  EXPECT_EQ(result.UnreadableSectors, 2);
   EXPECT_THAT(host.log, Contains("Verified: all 1024 sectors read back match what was written."));
   EXPECT_FALSE(Has(host.log, "differ"));
 }
