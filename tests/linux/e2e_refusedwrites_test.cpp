@@ -3,7 +3,9 @@
 // outside the written range), an extended container while one of its
 // logical partitions is mounted, and a device the kernel holds read-only.
 // The message names the device and the system's reason, and the disk stays
-// byte for byte as it was.
+// byte for byte as it was. kvtimg create refuses an image path that names a
+// device or anything else that is not a regular file, before it asks or
+// opens anything.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -100,6 +102,27 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     0, 0, "Read-only file system"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RefusedImagePath, AnImageMustBeARegularFile) {
+  Scratch scratch;
+  ASSERT_TRUE(scratch.ok());
+  auto disk = RequireLoopDisk(kDiskBytes, kLayout);
+  if (!disk) return;
+  ASSERT_TRUE(MakeFilledFile(scratch.Path("source.bin"), kImageSourceBytes, 'k'));
+  ASSERT_EQ(RunCommand("sync"), 0);
+  const std::string before = ReadBytes(disk->file());
+  for (const std::string& image :
+       {disk->Partition(1), disk->device(), std::string("/dev/null"), scratch.dir()}) {
+    const KvtimgRun run = scratch.Kvtimg({"create", "--yes", scratch.Path("source.bin"), image});
+    EXPECT_EQ(run.status, 1) << image << "\n" << run.Text();
+    EXPECT_NE(run.err.find(image + " is not a regular file: an image must be a regular file."),
+              std::string::npos)
+        << run.Text();
+    EXPECT_EQ(run.Text().find("exists"), std::string::npos) << "asked about " << image;
+  }
+  ASSERT_EQ(RunCommand("sync"), 0);
+  EXPECT_EQ(FirstDifference(ReadBytes(disk->file()), before), -1) << "the disk changed";
+}
 
 }  // namespace
 }  // namespace kvt::test
