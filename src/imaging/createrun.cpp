@@ -13,6 +13,7 @@
 #include "imaging/imagereader.h"
 #include "imaging/imagewriter.h"
 #include "imaging/logfile.h"
+#include "imaging/selfwrite.h"
 #include "strings/formattext.h"
 
 namespace kvt {
@@ -39,6 +40,7 @@ class CreateRun {
   std::optional<CreateRunResult> ConfirmOverwrite();
   std::optional<CreateRunResult> CreateImageFile();
   std::optional<CreateRunResult> OpenSource();
+  std::optional<CreateRunResult> CheckNotOntoSource();
   void ReadLoop();
   bool StoreBlock(std::span<const uint8_t> block, int64_t firstSector);
   void ShowBlockProgress(int64_t remaining);
@@ -82,8 +84,9 @@ CreateRunResult CreateRun::Run() {
     Enable({RunControl::Start}, true);
     return End(RunOutcome::Refused);
   }
-  for (auto step : {&CreateRun::CheckVolume, &CreateRun::ConfirmOverwrite,
-                    &CreateRun::CreateImageFile, &CreateRun::OpenSource}) {
+  for (auto step :
+       {&CreateRun::CheckNotOntoSource, &CreateRun::CheckVolume, &CreateRun::ConfirmOverwrite,
+        &CreateRun::CreateImageFile, &CreateRun::OpenSource}) {
     if (std::optional<CreateRunResult> ended = (this->*step)()) return *ended;
   }
   ReadLoop();
@@ -98,6 +101,17 @@ CreateRunResult CreateRun::Run() {
   if (!failed_) host_.CloseDialog();
   if (failed_) return End(RunOutcome::Failed, result_.Message);
   return End(remaining_ > 0 ? RunOutcome::Stopped : RunOutcome::Done);
+}
+
+std::optional<CreateRunResult> CreateRun::CheckNotOntoSource() {
+  // A logical drive is read from its own start.
+  const bool volume = opt_.SourceKind == dkFixedVolume || opt_.SourceKind == dkRemovableVolume;
+  const PathRange read{opt_.SourcePath, volume ? 0 : opt_.SourceStart,
+                       volume ? opt_.SourceEnd - opt_.SourceStart : opt_.SourceEnd};
+  const std::string refused =
+      RefuseWriteOntoRead(ctx_.storage, host_, texts_.Device, read, WholePath(opt_.ImagePath));
+  if (refused.empty()) return std::nullopt;
+  return End(RunOutcome::Refused, refused);
 }
 
 std::optional<CreateRunResult> CreateRun::CheckVolume() {

@@ -25,6 +25,7 @@ DeviceRunTexts LoadDeviceRunTexts(const KVTStrings& strings, const MessageCatalo
   t.UnreadableSummary = text("strSRunUnreadableSectors");
   t.ImageRefused = text("strSImageDamagedRefused");
   t.ImageAborted = text("strSImageDamagedAborted");
+  t.WritesOntoSource = text("strSRunWritesOntoSource");
   return t;
 }
 

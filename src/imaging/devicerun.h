@@ -48,6 +48,7 @@ struct DeviceRunTexts {
   std::string UnreadableSummary;  // strSRunUnreadableSectors: count, first sector
   std::string ImageRefused;       // strSImageDamagedRefused: the fault
   std::string ImageAborted;       // strSImageDamagedAborted: the fault
+  std::string WritesOntoSource;   // strSRunWritesOntoSource: written path, read path
 };
 
 // The texts from the message strings and, for the rows the runs add, from

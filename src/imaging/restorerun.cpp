@@ -6,6 +6,7 @@
 #include "disk/globaltypes.h"
 #include "imaging/imagereader.h"
 #include "imaging/imageverify.h"
+#include "imaging/selfwrite.h"
 #include "strings/formattext.h"
 
 namespace kvt {
@@ -113,6 +114,10 @@ void BlockRestore::WriteBlock(std::span<const uint8_t> block, int64_t sector) {
 
 RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& texts,
                      const RestoreOptions& options) {
+  const std::string onto =
+      RefuseWriteOntoRead(storage, host, texts, WholePath(options.ImageFileName),
+                          {options.TargetPath, options.TargetStart, options.TargetEnd});
+  if (!onto.empty()) return {RunOutcome::Refused, onto};
   if (!ConfirmOverwrite(host, texts, options.TargetDescription)) {
     return {RunOutcome::Refused, {}};
   }

@@ -124,10 +124,6 @@ void TKVTMainForm::OpenRestorePage(const QString& imageFile) {
   AppendLine(riMemo_, context_.strings.StrSInfoSelectRededToRestore);
 }
 
-void TKVTMainForm::HDDNextLabelClick() {
-  // The hand-over to the create and clone dialogs comes with those dialogs.
-}
-
 void TKVTMainForm::RestoreNextLabelClick() {
   // The hand-over to the restore dialog comes with that dialog.
 }

@@ -1,0 +1,22 @@
+// The Start and Abort labels of the run dialogs: a caption whose '&' marks
+// an access key (Alt and the key click it), and the hover colours.
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+namespace kvt::ui {
+
+class ClickableLabel;
+
+inline const QColor kHoverColour(69, 196, 97);
+inline const QColor kRestColour(76, 76, 76);
+
+// Shows `caption` without its access-key ampersand and makes Alt and the
+// key click the label.
+void SetAccessCaption(ClickableLabel* label, const QString& caption);
+
+// The label's text colour.
+void SetTextColour(ClickableLabel* label, const QColor& colour);
+
+}  // namespace kvt::ui
