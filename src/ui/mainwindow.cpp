@@ -304,7 +304,7 @@ QWidget* TKVTMainForm::BuildRestorePage() {
 
   QToolBar* bar =
       BuildToolBar("TntToolBar1", riPhysicalButton_, riLogicalButton_, "InfoToolButton");
-  riLogicalButton_->setVisible(false);
+  bar->actions().at(1)->setVisible(false);
   connect(riHddView_, &DriveListView::entryClicked, this, &TKVTMainForm::RI_HDDListViewClick);
   connect(riPartitionView_, &DriveListView::entryClicked, this,
           &TKVTMainForm::RI_PartitionListViewClick);
@@ -381,6 +381,9 @@ void TKVTMainForm::FormShow() {
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());
   }
+  // The minimum holds for the outer size, border included.
+  const QSize border = frameGeometry().size() - size();
+  setMinimumSize(QSize(kMinimumWidth, kMinimumHeight) - border);
   ShowPage(0);
   // Lays the start screen out before the first paint.
   resize(width() + 1, height());

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <QPlainTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "disk/tickrules.h"
@@ -35,6 +36,15 @@ int64_t ImageBytes(IStorage& storage, const std::string& path) {
   Result<TKVTHeader> header = ParseHeader(bytes);
   if (!header) throw std::runtime_error(header.error().Message());
   return header->StoredSectors * SectorSize;
+}
+
+// A button on a toolbar is shown and hidden through its toolbar's action.
+void SetToolButtonVisible(QToolButton* button, bool visible) {
+  auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+  if (bar == nullptr) return;
+  for (QAction* action : bar->actions()) {
+    if (bar->widgetForAction(action) == button) action->setVisible(visible);
+  }
 }
 
 bool HasPhysicalDrive(const DriveList& list) {
@@ -87,7 +97,7 @@ void TKVTMainForm::OpenDrivePage(TWizardTask task) {
   clone_.Clear();
   ciHddMemo_->clear();
   SetLinksEnabled(false);
-  ciLogicalButton_->setVisible(task == wtCreate);
+  SetToolButtonVisible(ciLogicalButton_, task == wtCreate);
   ShowPage(1);
   ShowCreateSubPage(0);
   ciPhysicalButton_->setChecked(true);
@@ -118,7 +128,7 @@ void TKVTMainForm::OpenRestorePage(const QString& imageFile) {
   ShowRestoreSubPage(0);
   const int64_t imageBytes = ImageBytes(context_.platform.storage, S(imageFile));
   AppendLine(riMemo_, context_.strings.StrSImageSize + " " + SizeText(imageBytes));
-  riLogicalButton_->setVisible(false);
+  SetToolButtonVisible(riLogicalButton_, false);
   riPhysicalButton_->setChecked(true);
   FillDrivesAndPartitions(riHddView_, riPartitionView_, true);
   AppendLine(riMemo_, context_.strings.StrSInfoSelectRededToRestore);
