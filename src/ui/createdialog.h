@@ -36,6 +36,7 @@ class TCreateImgForm : public QDialog, public IRunDialog {
 
   void SetSource(const std::string& path, uint8_t kind, int64_t start, int64_t end);
   void SetHeader(const TKVTHeader& header) { header_ = header; }
+  const TKVTHeader& Header() const { return header_; }
   void SetDescription(const QString& text);
   void SetImagePath(const QString& path);
   QString ImagePath() const;
