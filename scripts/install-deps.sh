@@ -7,6 +7,10 @@ packages=(
   libgtest-dev libgmock-dev googletest
   util-linux fdisk e2fsprogs dosfstools mtools
   gzip pigz time locales ccache
+  qt6-base-dev xvfb xauth
+  # The smallest Debian font with every Japanese character the windows show
+  # (1.1 MB; the CJK families are tens of MB).
+  fonts-motoya-l-cedar
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -43,7 +43,8 @@ for i in "${!languages[@]}"; do
   settings=$work/settings-$name.reg
   printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\NOLDAK_RededZazuzuv]\n"Language"=dword:%08x\n' \
     $((i + 1)) >"$settings"
+  # A device whose reads hang would hang the program: give up instead.
   KVT_SETTINGS=$settings KVT_SCREENSHOT=$PWD/$out/$name \
-    xvfb-run -a -s "-screen 0 1024x768x24" "$kvt"
+    timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" "$kvt"
   echo "screenshots: $out/$name: $(ls "$out/$name" | tr '\n' ' ')"
 done

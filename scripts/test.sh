@@ -31,6 +31,9 @@ stage() { echo "=== $* ($(date +%T))"; }
 stage "warnings-as-errors build"
 run_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+stage "window pictures under Xvfb"
+scripts/screenshots.sh build
+
 stage "address and undefined-behaviour sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKVT_SANITIZE=ON

@@ -1,8 +1,11 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <stdexcept>
 
 #include "app/guardedapplication.h"
+#include "ui/handlerguard.h"
 
 namespace kvt::app {
 
@@ -20,11 +23,12 @@ KvtWindows StartUp(ui::UiContext& context) {
                            windows.info);
 
   if (auto* app = qobject_cast<GuardedApplication*>(QCoreApplication::instance())) {
-    ui::TKVTMainForm* main = windows.main.get();
+    QPointer<ui::TKVTMainForm> main(windows.main.get());
     app->SetReporter([main](const QString& text) {
+      // Windows gone (a test's world ended): the application writes it out.
+      if (main.isNull()) throw std::runtime_error(text.toStdString());
       QWidget* owner = QApplication::activeWindow();
-      main->Boxes().Plain(owner != nullptr ? owner : main, ui::BoxIcon::Error,
-                          QString::fromLatin1(kApplicationTitle), text);
+      ui::ShowFailure(main->Boxes(), owner != nullptr ? owner : main, text);
     });
   }
   return windows;

@@ -17,6 +17,7 @@
 #include "strings/languagesetting.h"
 #include "ui/clickablelabel.h"
 #include "ui/drivelistview.h"
+#include "ui/handlerguard.h"
 #include "ui/pictures.h"
 #include "ui/qttext.h"
 #include "ui/shadowpanel.h"
@@ -109,6 +110,10 @@ TKVTMainForm::TKVTMainForm(UiContext& context)
 
 TKVTMainForm::~TKVTMainForm() = default;
 
+void TKVTMainForm::Guard(const std::function<void()>& handler) {
+  RunHandler(boxes_, this, handler);
+}
+
 void TKVTMainForm::FormCreate() {
   ReadLanguageSetting(context_.platform.settings, context_.languages);
   UpdateStrings(context_.strings, context_.catalogue, context_.languages);
@@ -141,9 +146,11 @@ void TKVTMainForm::BuildStartScreen(QWidget* page) {
   cloneButton_->setObjectName(QStringLiteral("CloneImageButtom"));
   StartButton* buttons[] = {createButton_, restoreButton_, cloneButton_};
   for (int i = 0; i < 3; ++i) buttons[i]->move(kStartButtonLeft, kStartButtonTops[i]);
-  connect(createButton_, &StartButton::clicked, this, &TKVTMainForm::CreateImageButtomClick);
-  connect(restoreButton_, &StartButton::clicked, this, &TKVTMainForm::RestoreImageButtomClick);
-  connect(cloneButton_, &StartButton::clicked, this, &TKVTMainForm::CloneImageButtomClick);
+  connect(createButton_, &StartButton::clicked, this,
+          Guarded(&TKVTMainForm::CreateImageButtomClick));
+  connect(restoreButton_, &StartButton::clicked, this,
+          Guarded(&TKVTMainForm::RestoreImageButtomClick));
+  connect(cloneButton_, &StartButton::clicked, this, Guarded(&TKVTMainForm::CloneImageButtomClick));
 }
 
 QToolBar* TKVTMainForm::BuildToolBar(const char* name, QToolButton*& physical,
@@ -177,9 +184,11 @@ QToolBar* TKVTMainForm::BuildToolBar(const char* name, QToolButton*& physical,
   physical = addButton(prefix + QStringLiteral("PhysicalDrivesToolButton"), true);
   logical = addButton(prefix + QStringLiteral("LogicalDrivesToolButton"), true);
   QToolButton* info = addButton(QString::fromLatin1(infoName), false);
-  connect(physical, &QToolButton::clicked, this, &TKVTMainForm::CI_PhysicalDrivesToolButtonClick);
-  connect(logical, &QToolButton::clicked, this, &TKVTMainForm::CI_LogicalDrivesToolButtonClick);
-  connect(info, &QToolButton::clicked, this, &TKVTMainForm::InfoToolButtonClick);
+  connect(physical, &QToolButton::clicked, this,
+          Guarded(&TKVTMainForm::CI_PhysicalDrivesToolButtonClick));
+  connect(logical, &QToolButton::clicked, this,
+          Guarded(&TKVTMainForm::CI_LogicalDrivesToolButtonClick));
+  connect(info, &QToolButton::clicked, this, Guarded(&TKVTMainForm::InfoToolButtonClick));
   return bar;
 }
 
@@ -276,15 +285,16 @@ QWidget* TKVTMainForm::BuildCreatePage() {
 
   QToolBar* bar =
       BuildToolBar("DiskToolBar", ciPhysicalButton_, ciLogicalButton_, "TntToolButton1");
-  connect(ciHddView_, &DriveListView::entryClicked, this, &TKVTMainForm::CI_HDDListViewClick);
+  connect(ciHddView_, &DriveListView::entryClicked, this,
+          Guarded(&TKVTMainForm::CI_HDDListViewClick));
   connect(ciPartitionView_, &DriveListView::entryClicked, this,
-          &TKVTMainForm::CI_PartitionListViewClick);
+          Guarded(&TKVTMainForm::CI_PartitionListViewClick));
   connect(ciLogicalView_, &DriveListView::entryClicked, this,
-          &TKVTMainForm::CI_LogicalDrivesListViewClick);
-  connect(hddNext_, &ClickableLabel::clicked, this, &TKVTMainForm::HDDNextLabelClick);
-  connect(logicalNext_, &ClickableLabel::clicked, this, &TKVTMainForm::HDDNextLabelClick);
-  connect(cancel_, &ClickableLabel::clicked, this, &TKVTMainForm::CancelLabelClick);
-  connect(logicalCancel_, &ClickableLabel::clicked, this, &TKVTMainForm::TntLabel2Click);
+          Guarded(&TKVTMainForm::CI_LogicalDrivesListViewClick));
+  connect(hddNext_, &ClickableLabel::clicked, this, Guarded(&TKVTMainForm::HDDNextLabelClick));
+  connect(logicalNext_, &ClickableLabel::clicked, this, Guarded(&TKVTMainForm::HDDNextLabelClick));
+  connect(cancel_, &ClickableLabel::clicked, this, Guarded(&TKVTMainForm::CancelLabelClick));
+  connect(logicalCancel_, &ClickableLabel::clicked, this, Guarded(&TKVTMainForm::TntLabel2Click));
   return Page("CreateImageTabSheet", {bar, createPages_}, 1);
 }
 
@@ -305,11 +315,13 @@ QWidget* TKVTMainForm::BuildRestorePage() {
   QToolBar* bar =
       BuildToolBar("TntToolBar1", riPhysicalButton_, riLogicalButton_, "InfoToolButton");
   bar->actions().at(1)->setVisible(false);
-  connect(riHddView_, &DriveListView::entryClicked, this, &TKVTMainForm::RI_HDDListViewClick);
+  connect(riHddView_, &DriveListView::entryClicked, this,
+          Guarded(&TKVTMainForm::RI_HDDListViewClick));
   connect(riPartitionView_, &DriveListView::entryClicked, this,
-          &TKVTMainForm::RI_PartitionListViewClick);
-  connect(restoreNext_, &ClickableLabel::clicked, this, &TKVTMainForm::RestoreNextLabelClick);
-  connect(restoreCancel_, &ClickableLabel::clicked, this, &TKVTMainForm::CancelLabelClick);
+          Guarded(&TKVTMainForm::RI_PartitionListViewClick));
+  connect(restoreNext_, &ClickableLabel::clicked, this,
+          Guarded(&TKVTMainForm::RestoreNextLabelClick));
+  connect(restoreCancel_, &ClickableLabel::clicked, this, Guarded(&TKVTMainForm::CancelLabelClick));
   return Page("RestoreImageTabSheet", {bar, restorePages_}, 1);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "disk/clonesource.h"
@@ -101,6 +102,12 @@ class TKVTMainForm : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // A slot run through RunHandler, for connecting to a signal.
+  template <typename... Args>
+  auto Guarded(void (TKVTMainForm::*slot)(Args...)) {
+    return [this, slot](Args... args) { Guard([&] { (this->*slot)(args...); }); };
+  }
+  void Guard(const std::function<void()>& handler);
   void FormCreate();
   void FormShow();
   void FormResize();

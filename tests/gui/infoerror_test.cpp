@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <stdexcept>
 
 #include "guihelpers.h"
 #include "guitests.h"
@@ -11,6 +12,19 @@
 #include "ui/startbutton.h"
 
 namespace kvt::test {
+
+namespace {
+
+// An object whose handler of user events fails.
+class FailingHandler : public QObject {
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::User) throw std::runtime_error("disk went away");
+    return QObject::event(event);
+  }
+};
+
+}  // namespace
 
 class InfoAndErrorTests : public QObject {
   Q_OBJECT
@@ -111,6 +125,22 @@ class InfoAndErrorTests : public QObject {
       QCOMPARE(main->CurrentPage(), 0);
       QVERIFY(Find<QPlainTextEdit>(main, "RI_Memo")->toPlainText().isEmpty());
     }
+  }
+
+  // What escapes any event handler reaches the application object, which
+  // shows it and goes on.
+  void ApplicationCatchesWhatEscapesAHandler() {
+    GuiWorld world;
+    app::KvtWindows windows = world.Start();
+    FailingHandler handler;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&handler, &event);
+    QCOMPARE(world.boxes.shown.size(), size_t{1});
+    QCOMPARE(world.boxes.shown[0].text, QStringLiteral("disk went away"));
+    QCOMPARE(world.boxes.shown[0].icon, ui::BoxIcon::Error);
+    QEvent again(QEvent::User);
+    QCoreApplication::sendEvent(&handler, &again);
+    QCOMPARE(world.boxes.shown.size(), size_t{2});
   }
 };
 
