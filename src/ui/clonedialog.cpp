@@ -12,6 +12,7 @@
 #include "strings/formattext.h"
 #include "ui/clickablelabel.h"
 #include "ui/dialogwidgets.h"
+#include "ui/handlerguard.h"
 #include "ui/qttext.h"
 #include "ui/runlabels.h"
 #include "ui/shadowcopybox.h"
@@ -88,7 +89,10 @@ void TCloneRededFrm::BuildControls() {
     label->setFont(bold);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
-  connect(start_, &ClickableLabel::clicked, this, &TCloneRededFrm::RegOKLabelClick);
+  // A failure inside a run is shown like any handler's and leaves the
+  // dialog usable.
+  connect(start_, &ClickableLabel::clicked, this,
+          [this] { RunHandler(boxes_, this, [this] { RegOKLabelClick(); }); });
   connect(cancel_, &ClickableLabel::clicked, this, &TCloneRededFrm::RegCancelLabelClick);
 }
 
@@ -182,9 +186,8 @@ void TCloneRededFrm::RegOKLabelClick() {
       LoadDeviceRunTexts(context_.strings, context_.catalogue, context_.languages);
   const RunWidgets widgets{this, memo_, mainMemo_, progress_, nullptr, bytesRemaining_, nullptr};
   QtRunHost host(*this, widgets, boxes_, RunRemainingText(context_));
-  running_ = true;
+  const RunningFlag running(running_);
   RunClone(context_.platform.storage, context_.platform.locale, host, texts, options);
-  running_ = false;
 }
 
 void TCloneRededFrm::RegCancelLabelClick() {

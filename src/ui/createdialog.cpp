@@ -16,6 +16,7 @@
 #include "strings/formattext.h"
 #include "ui/clickablelabel.h"
 #include "ui/dialogwidgets.h"
+#include "ui/handlerguard.h"
 #include "ui/qttext.h"
 #include "ui/runlabels.h"
 #include "ui/shadowcopybox.h"
@@ -76,13 +77,16 @@ void TCreateImgForm::BuildControls() {
     connect(label, &ClickableLabel::mouseEntered, this, [this, label] { SetHover(label, true); });
     connect(label, &ClickableLabel::mouseLeft, this, [this, label] { SetHover(label, false); });
   }
-  connect(start_, &ClickableLabel::clicked, this, &TCreateImgForm::RegOKLabelClick);
+  // A failure inside a run is shown like any handler's and leaves the
+  // dialog usable.
+  connect(start_, &ClickableLabel::clicked, this,
+          [this] { RunHandler(boxes_, this, [this] { RegOKLabelClick(); }); });
   connect(abort_, &ClickableLabel::clicked, this, &TCreateImgForm::RegCancelLabelClick);
 }
 
 void TCreateImgForm::BuildCompression() {
   compressionGroup_ = Named<QGroupBox>(this, "CompressionGroupBox");
-  compressionGroup_->setGeometry(25, 84, 170, 128);
+  compressionGroup_->setGeometry(25, 84, 140, 128);
   low_ = Named<QRadioButton>(compressionGroup_, "LowButton");
   medium_ = Named<QRadioButton>(compressionGroup_, "MediumButton");
   high_ = Named<QRadioButton>(compressionGroup_, "HighButton");
@@ -90,7 +94,7 @@ void TCreateImgForm::BuildCompression() {
   raw_ = Named<QRadioButton>(compressionGroup_, "RAWButton");
   int y = 20;
   for (QRadioButton* button : {low_, medium_, high_, none_, raw_}) {
-    button->setGeometry(10, y, 155, 20);
+    button->setGeometry(10, y, 125, 20);
     y += 21;
   }
   medium_->setChecked(true);
@@ -98,13 +102,13 @@ void TCreateImgForm::BuildCompression() {
 
 void TCreateImgForm::BuildGeneral() {
   generalGroup_ = Named<QGroupBox>(this, "GeneralGroupBox");
-  generalGroup_->setGeometry(203, 84, kWidth - 228, 128);
+  generalGroup_->setGeometry(173, 84, kWidth - 198, 128);
   logFile_ = Named<QCheckBox>(generalGroup_, "LogFileCheckBox");
   virtuell_ = Named<QCheckBox>(generalGroup_, "VirtuellCheckBox");
   lastPartition_ = Named<QCheckBox>(generalGroup_, "LastPartitionSectorCheckBox");
   int y = 20;
   for (QCheckBox* box : {logFile_, virtuell_, lastPartition_}) {
-    box->setGeometry(10, y, kWidth - 240, 20);
+    box->setGeometry(8, y, kWidth - 210, 20);
     y += 21;
   }
   shadowCopy_ = Named<QCheckBox>(generalGroup_, "ShadowCopyCheckBox");
@@ -116,7 +120,7 @@ void TCreateImgForm::BuildGeneral() {
   // Changed by its arrows only.
   retries_->findChild<QLineEdit*>()->setReadOnly(true);
   retriesLabel_ = Named<QLabel>(generalGroup_, "RetriesLabel");
-  retriesLabel_->setGeometry(62, y + 6, kWidth - 300, 22);
+  retriesLabel_->setGeometry(62, y + 6, kWidth - 270, 22);
   connect(logFile_, &QCheckBox::clicked, this, &TCreateImgForm::LogFileCheckBoxClick);
   connect(virtuell_, &QCheckBox::clicked, this, &TCreateImgForm::VirtuellCheckBoxClick);
   connect(lastPartition_, &QCheckBox::toggled, this,

@@ -40,9 +40,8 @@ void TCreateImgForm::RegOKLabelClick() {
   QtRunHost host(*this, widgets, boxes_, RunRemainingText(context_));
   const CreateRunContext run{context_.platform.storage, context_.platform.volumes,
                              context_.platform.locale, host, texts};
-  running_ = true;
+  const RunningFlag running(running_);
   RunCreate(run, std::move(options));
-  running_ = false;
 }
 
 void TCreateImgForm::RegCancelLabelClick() {

@@ -31,9 +31,9 @@ QString RemainingText::Update(const std::string& remaining, int64_t elapsedMs) {
   if (done <= 0 || elapsedMs <= 0) return Q(remaining);
   const double perSecond = static_cast<double>(done) * 1000.0 / static_cast<double>(elapsedMs);
   const auto left = static_cast<int64_t>(static_cast<double>(bytes) / perSecond);
-  const std::string rate =
-      FormatText(rateFormat_, SizeText(static_cast<int64_t>(perSecond), decimalSeparator_),
-                 S(ClockText(left)));
+  const std::string rate = FormatText(
+      rateFormat_, S(Q(SizeText(static_cast<int64_t>(perSecond), decimalSeparator_)).trimmed()),
+      S(ClockText(left)));
   return Q(remaining) + QStringLiteral("   ") + Q(rate);
 }
 

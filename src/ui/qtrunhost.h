@@ -37,6 +37,19 @@ struct RunWidgets {
   QLabel* fileSize = nullptr;
 };
 
+// Marks a dialog's run as going on for its lifetime, also when the run
+// ends by an exception.
+class RunningFlag {
+ public:
+  explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~RunningFlag() { flag_ = false; }
+  RunningFlag(const RunningFlag&) = delete;
+  RunningFlag& operator=(const RunningFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 // The bytes-remaining text with the rate in the active language.
 RemainingText RunRemainingText(const UiContext& context);
 

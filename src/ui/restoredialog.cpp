@@ -8,6 +8,7 @@
 #include "imaging/restorerun.h"
 #include "ui/clickablelabel.h"
 #include "ui/dialogwidgets.h"
+#include "ui/handlerguard.h"
 #include "ui/qttext.h"
 #include "ui/runlabels.h"
 #include "ui/windowtexts.h"
@@ -69,7 +70,10 @@ void TRestoreImgForm::BuildControls() {
     connect(label, &ClickableLabel::mouseEntered, this, [this, label] { SetHover(label, true); });
     connect(label, &ClickableLabel::mouseLeft, this, [this, label] { SetHover(label, false); });
   }
-  connect(start_, &ClickableLabel::clicked, this, &TRestoreImgForm::RegOKLabelClick);
+  // A failure inside a run is shown like any handler's and leaves the
+  // dialog usable.
+  connect(start_, &ClickableLabel::clicked, this,
+          [this] { RunHandler(boxes_, this, [this] { RegOKLabelClick(); }); });
   connect(cancel_, &ClickableLabel::clicked, this, &TRestoreImgForm::RegCancelLabelClick);
 }
 
@@ -127,9 +131,8 @@ void TRestoreImgForm::RegOKLabelClick() {
       LoadDeviceRunTexts(context_.strings, context_.catalogue, context_.languages);
   const RunWidgets widgets{this, memo_, nullptr, progress_, nullptr, bytesRemaining_, nullptr};
   QtRunHost host(*this, widgets, boxes_, RunRemainingText(context_));
-  running_ = true;
+  const RunningFlag running(running_);
   RunRestore(context_.platform.storage, host, texts, options);
-  running_ = false;
 }
 
 void TRestoreImgForm::RegCancelLabelClick() {
