@@ -137,10 +137,7 @@ void TCloneRededFrm::SetMainWindow(QWidget* main, QPlainTextEdit* mainMemo) {
 void TCloneRededFrm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  if (main_ != nullptr) {
-    main_->setEnabled(false);
-    main_->hide();
-  }
+  CoverMainWindow(main_, true);
   stopRequested_ = false;
   shadowCopy_->setEnabled(true);
   SyncShadowCopyBox(shadowCopy_, context_.platform.services);
@@ -148,10 +145,7 @@ void TCloneRededFrm::showEvent(QShowEvent* event) {
 
 void TCloneRededFrm::closeEvent(QCloseEvent* event) {
   stopRequested_ = true;
-  if (main_ != nullptr) {
-    main_->show();
-    main_->setEnabled(true);
-  }
+  CoverMainWindow(main_, false);
   QDialog::closeEvent(event);
 }
 

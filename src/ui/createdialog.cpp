@@ -74,8 +74,9 @@ void TCreateImgForm::BuildControls() {
     bold.setBold(true);
     label->setFont(bold);
     SetTextColour(label, kRestColour);
-    connect(label, &ClickableLabel::mouseEntered, this, [this, label] { SetHover(label, true); });
-    connect(label, &ClickableLabel::mouseLeft, this, [this, label] { SetHover(label, false); });
+    connect(label, &ClickableLabel::mouseEntered, this,
+            [this, label] { ShowHover(label, true, label != start_ || !stopRequested_); });
+    connect(label, &ClickableLabel::mouseLeft, this, [label] { ShowHover(label, false, false); });
   }
   // A failure inside a run is shown like any handler's and leaves the
   // dialog usable.
@@ -196,10 +197,7 @@ void TCreateImgForm::FormShow() {
   for (QRadioButton* button : {low_, medium_, high_, none_, raw_}) button->setEnabled(true);
   retries_->setValue(1);
   memo_->clear();
-  if (main_ != nullptr) {
-    main_->setEnabled(false);
-    main_->hide();
-  }
+  CoverMainWindow(main_, true);
   for (QWidget* box : {static_cast<QWidget*>(logFile_), static_cast<QWidget*>(shadowCopy_),
                        static_cast<QWidget*>(virtuell_)}) {
     box->setEnabled(true);
@@ -219,22 +217,13 @@ void TCreateImgForm::FormShow() {
 
 void TCreateImgForm::closeEvent(QCloseEvent* event) {
   stopRequested_ = true;
-  if (main_ != nullptr) {
-    main_->show();
-    main_->setEnabled(true);
-  }
+  CoverMainWindow(main_, false);
   QDialog::closeEvent(event);
 }
 
 void TCreateImgForm::paintEvent(QPaintEvent* event) {
   if (!isMinimized() && !isMaximized()) setWindowTitle(Q(context_.strings.strScreateImageTitle));
   QDialog::paintEvent(event);
-}
-
-void TCreateImgForm::SetHover(ClickableLabel* label, bool inside) {
-  SetTextColour(label, inside ? kHoverColour : kRestColour);
-  const bool hand = inside && (label != start_ || !stopRequested_);
-  label->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 QString TCreateImgForm::AskImagePath() {

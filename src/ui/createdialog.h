@@ -74,7 +74,6 @@ class TCreateImgForm : public QDialog, public IRunDialog {
   void LogFileCheckBoxClick();
   void VirtuellCheckBoxClick();
   void LastPartitionSectorCheckBoxClick();
-  void SetHover(ClickableLabel* label, bool inside);
   CreateCompression Compression() const;
   void EnableOptions(bool enabled);
 

@@ -67,8 +67,9 @@ void TRestoreImgForm::BuildControls() {
     label->setFont(bold);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetTextColour(label, kRestColour);
-    connect(label, &ClickableLabel::mouseEntered, this, [this, label] { SetHover(label, true); });
-    connect(label, &ClickableLabel::mouseLeft, this, [this, label] { SetHover(label, false); });
+    connect(label, &ClickableLabel::mouseEntered, this,
+            [this, label] { ShowHover(label, true, label != start_ || !stopRequested_); });
+    connect(label, &ClickableLabel::mouseLeft, this, [label] { ShowHover(label, false, false); });
   }
   // A failure inside a run is shown like any handler's and leaves the
   // dialog usable.
@@ -88,10 +89,7 @@ void TRestoreImgForm::SetDescription(const QString& text) { harddriveLabel_->set
 void TRestoreImgForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  if (main_ != nullptr) {
-    main_->setEnabled(false);
-    main_->hide();
-  }
+  CoverMainWindow(main_, true);
   progress_->setValue(0);
   bytesRemaining_->clear();
   stopRequested_ = false;
@@ -99,10 +97,7 @@ void TRestoreImgForm::showEvent(QShowEvent* event) {
 
 void TRestoreImgForm::closeEvent(QCloseEvent* event) {
   stopRequested_ = true;
-  if (main_ != nullptr) {
-    main_->setEnabled(true);
-    main_->show();
-  }
+  CoverMainWindow(main_, false);
   QDialog::closeEvent(event);
 }
 
@@ -111,12 +106,6 @@ void TRestoreImgForm::paintEvent(QPaintEvent* event) {
     setWindowTitle(Q(context_.strings.strSRestoreImageTitle));
   }
   QDialog::paintEvent(event);
-}
-
-void TRestoreImgForm::SetHover(ClickableLabel* label, bool inside) {
-  SetTextColour(label, inside ? kHoverColour : kRestColour);
-  const bool hand = inside && (label != start_ || !stopRequested_);
-  label->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TRestoreImgForm::RegOKLabelClick() {

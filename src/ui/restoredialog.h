@@ -50,7 +50,6 @@ class TRestoreImgForm : public QDialog, public IRunDialog {
 
  private:
   void BuildControls();
-  void SetHover(ClickableLabel* label, bool inside);
 
   UiContext& context_;
   MessageBoxes boxes_;

@@ -25,6 +25,17 @@ void SetAccessCaption(ClickableLabel* label, const QString& caption) {
   shortcut->setKey(QKeySequence(QStringLiteral("Alt+") + key));
 }
 
+void ShowHover(ClickableLabel* label, bool inside, bool hand) {
+  SetTextColour(label, inside ? kHoverColour : kRestColour);
+  label->setCursor(inside && hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void CoverMainWindow(QWidget* main, bool covered) {
+  if (main == nullptr) return;
+  main->setEnabled(!covered);
+  main->setVisible(!covered);
+}
+
 void SetTextColour(ClickableLabel* label, const QColor& colour) {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
