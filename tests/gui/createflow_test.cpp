@@ -82,6 +82,24 @@ class CreateFlowTests : public QObject {
     QVERIFY(!f.InCreate<QLabel>("BytesRemainingLabel2")->text().isEmpty());
   }
 
+  // A logical drive is read from its own start, whatever its place on the
+  // drive.
+  void ImagesALogicalDrive() {
+    FlowWorld f;
+    f.world.disks.AddDrive(0, 16384 * 512, "Alpha", "IDE", {{kPartStart, kPartSectors, 0x07, 1}});
+    f.world.disks.letters.AddPartitionVolume('C', REDED_FIXED, PhysicalRededPath(0), 0)
+        .SetBytes(0, NumberedSectors(0, kPartSectors));
+    f.Start();
+    f.Press("CreateImageButtom");
+    f.Press("CI_LogicalDrivesToolButton");
+    f.Tick("CI_LogicalDrivesListView", 0);
+    f.world.files.answers = {kImage};
+    Click(Find<QWidget>(f.main, "TntLabel1"));
+    QVERIFY(f.create()->isVisible());
+    Click(f.InCreate("RegOKLabel"));
+    QVERIFY(ImageData(f.world.disks.storage, S(kImage)) == NumberedSectors(0, kPartSectors));
+  }
+
   // The header Next fills for a whole drive and for a partition.
   void HeaderByTheTickedEntry_data() {
     QTest::addColumn<QString>("list");
