@@ -72,6 +72,27 @@ class SampleFileBoxes final : public ui::IFileBoxes {
   QString sample_;
 };
 
+// The three run dialogs with long sample descriptions.
+void SaveRunDialogs(KvtWindows& windows, Saver& saver) {
+  const QString drive = QStringLiteral(
+      "Sample Disk Model 1234; Partition: 1;\r\nType: Linux; "
+      "Size: 32.00 MBytes ");
+  windows.create->SetDescription(drive);
+  windows.create->SetImagePath(QStringLiteral("/home/user/images/sample-disk.img"));
+  windows.create->show();
+  saver.Save(windows.create.get(), QStringLiteral("7-create-dialog"));
+  windows.create->close();
+  windows.clone->SetSourceDescription(drive);
+  windows.clone->SetDestinationDescription(QStringLiteral("Other Disk Model 64.00 MBytes "));
+  windows.clone->show();
+  saver.Save(windows.clone.get(), QStringLiteral("8-clone-dialog"));
+  windows.clone->close();
+  windows.restore->SetDescription(drive);
+  windows.restore->show();
+  saver.Save(windows.restore.get(), QStringLiteral("9-restore-dialog"));
+  windows.restore->close();
+}
+
 }  // namespace
 
 int TakeScreenshots(ui::UiContext& context, const QString& folder) {
@@ -106,6 +127,7 @@ int TakeScreenshots(ui::UiContext& context, const QString& folder) {
   saver.Save(&main, QStringLiteral("5-restore"));
   main.InfoToolButtonClick();
   saver.Save(windows.info, QStringLiteral("6-info"));
+  SaveRunDialogs(windows, saver);
   QFile::remove(sample);
   return saver.failed() ? 1 : 0;
 }

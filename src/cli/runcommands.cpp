@@ -81,14 +81,6 @@ int64_t ImageBytes(IStorage& storage, const std::string& image) {
   return reader ? reader->TotalSectors() * SectorSize : 0;
 }
 
-// Refuses a run that would write onto what it reads.
-bool RefuseSelfOverwrite(bool overlap, const std::string& a, const std::string& b,
-                         CliEnvironment& env, const CliTexts& texts) {
-  if (!overlap) return false;
-  std::fprintf(env.streams.err, "%s\n", FormatText(texts("strSCliSameDevice"), a, b).c_str());
-  return true;
-}
-
 }  // namespace
 
 int RunCreateCommand(const Options& options, CliEnvironment& env, const CliTexts& texts) {
@@ -101,10 +93,6 @@ int RunCreateCommand(const Options& options, CliEnvironment& env, const CliTexts
   }
   const std::optional<RunPath> source = Resolve(options.first, env, texts);
   if (!source) return ExitFailed;
-  if (RefuseSelfOverwrite(SameObject(source->devicePath, options.second), options.first,
-                          options.second, env, texts)) {
-    return ExitFailed;
-  }
   TerminalHost host = MakeHost(options, env, texts);
   if (IsEmptyRange(source->start, source->end)) {
     host.ShowError(env.strings.strSTitleERROR, env.strings.strSBADDisk);
@@ -142,10 +130,6 @@ int RunRestoreCommand(const Options& options, CliEnvironment& env, const CliText
   if (!Resolve(options.first, env, texts)) return ExitFailed;
   const std::optional<RunPath> target = Resolve(options.second, env, texts);
   if (!target) return ExitFailed;
-  if (RefuseSelfOverwrite(SameObject(options.first, target->devicePath), options.first,
-                          options.second, env, texts)) {
-    return ExitFailed;
-  }
   RestoreOptions restore;
   restore.TargetPath = target->devicePath;
   restore.TargetStart = target->start;
@@ -164,9 +148,6 @@ int RunCloneCommand(const Options& options, CliEnvironment& env, const CliTexts&
   if (!source) return ExitFailed;
   const std::optional<RunPath> dest = Resolve(options.second, env, texts);
   if (!dest) return ExitFailed;
-  if (RefuseSelfOverwrite(Overlap(*source, *dest), options.first, options.second, env, texts)) {
-    return ExitFailed;
-  }
   CloneOptions clone;
   clone.SourcePath = source->devicePath;
   clone.SourceStart = source->start;

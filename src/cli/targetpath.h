@@ -36,12 +36,6 @@ struct RunPath {
 // gave one; `path` is the path.
 Result<RunPath> MapPath(const std::string& path, const PathFacts& facts);
 
-// True when both paths name the same file or the same block device.
-bool SameObject(const std::string& a, const std::string& b);
-
-// True when two run paths share a sector on the same device or file.
-bool Overlap(const RunPath& a, const RunPath& b);
-
 // Examines the path: stat, and for a block device sysfs (its size from
 // there, else from the device itself).
 PathFacts GatherFacts(const std::string& path);

@@ -10,6 +10,7 @@
 #include "imaging/kvttypes.h"
 #include "imaging/logfile.h"
 #include "imaging/verifywritten.h"
+#include "imaging/selfwrite.h"
 
 namespace kvt {
 namespace {
@@ -130,6 +131,11 @@ std::string CloneLogFilePath(const std::string& folder, const std::string& date)
 
 RunResult RunClone(IStorage& storage, const ILocale& locale, IRunHost& host,
                    const DeviceRunTexts& texts, const CloneOptions& options) {
+  const int64_t length = std::max<int64_t>(options.SourceEnd - options.SourceStart, 0);
+  const std::string onto = RefuseWriteOntoRead(
+      storage, host, texts, {options.SourcePath, options.SourceStart, options.SourceEnd},
+      {options.DestPath, options.DestStart, options.DestStart + length});
+  if (!onto.empty()) return {RunOutcome::Refused, onto};
   if (!ConfirmOverwrite(host, texts, options.DestDescription)) return {RunOutcome::Refused, {}};
   host.EnableControl(RunControl::ShadowCopy, false);
   const int64_t total = std::max<int64_t>(options.SourceEnd - options.SourceStart, 0);

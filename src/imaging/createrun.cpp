@@ -13,7 +13,7 @@
 #include "imaging/imagereader.h"
 #include "imaging/imagewriter.h"
 #include "imaging/logfile.h"
-#include "imaging/verifywritten.h"
+#include "imaging/selfwrite.h"
 #include "strings/formattext.h"
 
 namespace kvt {
@@ -40,6 +40,7 @@ class CreateRun {
   std::optional<CreateRunResult> ConfirmOverwrite();
   std::optional<CreateRunResult> CreateImageFile();
   std::optional<CreateRunResult> OpenSource();
+  std::optional<CreateRunResult> CheckNotOntoSource();
   void ReadLoop();
   bool StoreBlock(std::span<const uint8_t> block, int64_t firstSector);
   void ShowBlockProgress(int64_t remaining);
@@ -88,8 +89,9 @@ CreateRunResult CreateRun::Run() {
   }
   // The source is opened before the image file is touched, so an existing
   // image is never deleted for a run that cannot start.
-  for (auto step : {&CreateRun::CheckVolume, &CreateRun::ConfirmOverwrite, &CreateRun::OpenSource,
-                    &CreateRun::CreateImageFile}) {
+  for (auto step :
+       {&CreateRun::CheckNotOntoSource, &CreateRun::CheckVolume, &CreateRun::ConfirmOverwrite,
+        &CreateRun::OpenSource, &CreateRun::CreateImageFile}) {
     if (std::optional<CreateRunResult> ended = (this->*step)()) return *ended;
   }
   ReadLoop();
@@ -106,6 +108,17 @@ CreateRunResult CreateRun::Run() {
   if (failed_) return End(RunOutcome::Failed, result_.Message);
   if (verified) return End(verified->Outcome, verified->Message);
   return End(remaining_ > 0 ? RunOutcome::Stopped : RunOutcome::Done);
+}
+
+std::optional<CreateRunResult> CreateRun::CheckNotOntoSource() {
+  // A logical drive is read from its own start.
+  const bool volume = opt_.SourceKind == dkFixedVolume || opt_.SourceKind == dkRemovableVolume;
+  const PathRange read{opt_.SourcePath, volume ? 0 : opt_.SourceStart,
+                       volume ? opt_.SourceEnd - opt_.SourceStart : opt_.SourceEnd};
+  const std::string refused =
+      RefuseWriteOntoRead(ctx_.storage, host_, texts_.Device, read, WholePath(opt_.ImagePath));
+  if (refused.empty()) return std::nullopt;
+  return End(RunOutcome::Refused, refused);
 }
 
 std::optional<CreateRunResult> CreateRun::CheckVolume() {

@@ -31,6 +31,7 @@ DeviceRunTexts LoadDeviceRunTexts(const KVTStrings& strings, const MessageCatalo
   t.ImageIncomplete = text("strSImageIncomplete");
   t.WriteFoundBlocks = text("strSImageWriteFound");
   t.Verify = LoadVerifyTexts(catalogue, languages);
+  t.WritesOntoSource = text("strSRunWritesOntoSource");
   return t;
 }
 

@@ -64,6 +64,7 @@ struct DeviceRunTexts {
   std::string ImageIncomplete;    // strSImageIncomplete: path, blocks, sectors
   std::string WriteFoundBlocks;   // strSImageWriteFound
   VerifyTexts Verify;             // the verify pass after the run
+  std::string WritesOntoSource;   // strSRunWritesOntoSource: written path, read path
 };
 
 // The texts from the message strings and, for the rows the runs add, from

@@ -10,6 +10,7 @@
 #include "imaging/imageverify.h"
 #include "imaging/restorecheck.h"
 #include "imaging/verifywritten.h"
+#include "imaging/selfwrite.h"
 #include "strings/formattext.h"
 
 namespace kvt {
@@ -138,6 +139,10 @@ void BlockRestore::WriteBlock(std::span<const uint8_t> block, int64_t sector) {
 
 RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& texts,
                      const RestoreOptions& options) {
+  const std::string onto =
+      RefuseWriteOntoRead(storage, host, texts, WholePath(options.ImageFileName),
+                          {options.TargetPath, options.TargetStart, options.TargetEnd});
+  if (!onto.empty()) return {RunOutcome::Refused, onto};
   if (!ConfirmOverwrite(host, texts, options.TargetDescription)) {
     return {RunOutcome::Refused, {}};
   }

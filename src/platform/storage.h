@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/disk_records.h"
@@ -26,6 +27,20 @@ struct OpenRequest {
   // device. Ignored for regular files and for reading.
   int64_t WriteStart = 0;
   int64_t WriteEnd = 0;
+};
+
+// Where the bytes behind a path live, so a run can tell whether what it
+// writes lands on what it reads. Object names the device or file the path
+// opens (equal names, same object), Base is the sector of that object where
+// the path's sector 0 lies (a partition node on its disk). For a regular
+// file, or a file not yet created, Holder names the device holding its file
+// system with that file system's sector range; empty when unknown.
+struct StoragePlace {
+  std::string Object;
+  int64_t Base = 0;
+  std::string Holder;
+  int64_t HolderStart = 0;
+  int64_t HolderEnd = 0;
 };
 
 // An open device or file. Closed when destroyed. Every failing call keeps
@@ -97,6 +112,11 @@ class IStorage {
   // path held, so the refresh learns the media now present. Until then an
   // open of a drive path whose medium changed is refused.
   virtual void ForgetMedia() {}
+  // Where the path's bytes live; nothing when the backend cannot tell.
+  virtual std::optional<StoragePlace> Place(const std::string& path) {
+    (void)path;
+    return std::nullopt;
+  }
 };
 
 }  // namespace kvt

@@ -23,19 +23,27 @@ namespace {
 
 void AppendLine(QPlainTextEdit* memo, const std::string& line) { memo->appendPlainText(Q(line)); }
 
-// The size of what an image file holds: the sectors a compressed image
-// stores, or the whole file for a raw one. An open or read failure is an
-// unexpected failure of the handler, shown by the general error handler.
-int64_t ImageBytes(IStorage& storage, const std::string& path) {
+// What an image file holds: the sectors a compressed image stores, or the
+// whole file for a raw one. An open or read failure is an unexpected
+// failure of the handler, shown by the general error handler.
+struct ImageSize {
+  int64_t bytes = 0;
+  bool raw = false;
+};
+
+ImageSize ImageBytes(IStorage& storage, const std::string& path) {
   Result<std::unique_ptr<IHandle>> file = storage.Open(path, OpenRequest{});
   if (!file) throw std::runtime_error(file.error().Message());
+  if ((*file)->Size() >= 0 && (*file)->Size() < HeaderSize) {
+    throw std::runtime_error(path + ": shorter than an image header");
+  }
   std::array<uint8_t, HeaderSize> bytes{};
   const Status read = ReadExactAt(**file, path, 0, bytes, "the image header");
   if (!read) throw std::runtime_error(read.error().Message());
-  if (!HasImageMagic(bytes)) return (*file)->Size();
+  if (!HasImageMagic(bytes)) return {(*file)->Size(), true};
   Result<TKVTHeader> header = ParseHeader(bytes);
   if (!header) throw std::runtime_error(header.error().Message());
-  return header->StoredSectors * SectorSize;
+  return {header->StoredSectors * SectorSize, false};
 }
 
 // A button on a toolbar is shown and hidden through its toolbar's action.
@@ -124,22 +132,20 @@ void TKVTMainForm::RestoreImageButtomClick() {
 
 void TKVTMainForm::OpenRestorePage(const QString& imageFile) {
   ImageFileName = imageFile;
+  // Read before the page changes: a file that cannot be read leaves the
+  // start screen as it is.
+  const ImageSize image = ImageBytes(context_.platform.storage, S(imageFile));
   ShowPage(2);
   ShowRestoreSubPage(0);
-  const int64_t imageBytes = ImageBytes(context_.platform.storage, S(imageFile));
-  AppendLine(riMemo_, context_.strings.StrSImageSize + " " + SizeText(imageBytes));
+  std::string sizeLine = context_.strings.StrSImageSize + " " + SizeText(image.bytes);
+  if (image.raw) {
+    sizeLine += CatalogueText(context_.catalogue, context_.languages, "strSRawImageMark");
+  }
+  AppendLine(riMemo_, sizeLine);
   SetToolButtonVisible(riLogicalButton_, false);
   riPhysicalButton_->setChecked(true);
   FillDrivesAndPartitions(riHddView_, riPartitionView_, true);
   AppendLine(riMemo_, context_.strings.StrSInfoSelectRededToRestore);
-}
-
-void TKVTMainForm::HDDNextLabelClick() {
-  // The hand-over to the create and clone dialogs comes with those dialogs.
-}
-
-void TKVTMainForm::RestoreNextLabelClick() {
-  // The hand-over to the restore dialog comes with that dialog.
 }
 
 void TKVTMainForm::CancelLabelClick() {

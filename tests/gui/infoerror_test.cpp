@@ -121,10 +121,9 @@ class InfoAndErrorTests : public QObject {
       QVERIFY2(box.text.contains(attempt == 0 ? QStringLiteral("/missing.img")
                                               : QStringLiteral("/short.img")),
                qPrintable(box.text));
-      QCOMPARE(main->CurrentPage(), 2);
-      QVERIFY(Find<QPlainTextEdit>(main, "RI_Memo")->toPlainText().isEmpty());
-      Click(Find<ui::ClickableLabel>(main, "TntLabel4"));
+      // The start screen stays; page 2 is never shown half-filled.
       QCOMPARE(main->CurrentPage(), 0);
+      QVERIFY(Find<QPlainTextEdit>(main, "RI_Memo")->toPlainText().isEmpty());
     }
   }
 

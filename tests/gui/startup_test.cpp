@@ -155,7 +155,7 @@ class StartupTests : public QObject {
     windows.main->show();
     Click(Find<ui::StartButton>(windows.main.get(), "RestoreImageButtom"));
     QCOMPARE(Find<QPlainTextEdit>(windows.main.get(), "RI_Memo")->toPlainText(),
-             QStringLiteral("Size of selected image: 976.56 KBytes \n"
+             QStringLiteral("Size of selected image: 976.56 KBytes (raw image)\n"
                             "Info: Select destination drive to restore the image. "));
     QCOMPARE(windows.main->ImageFileName, QStringLiteral("/images/raw.img"));
     QCOMPARE(world.files.asked.size(), size_t{1});

@@ -126,4 +126,26 @@ int FakeStorage::LiveHandles(const std::string& path) const {
   return medium ? medium->LiveHandles() : 0;
 }
 
+std::optional<StoragePlace> FakeStorage::Place(const std::string& path) {
+  StoragePlace place;
+  place.Object = path;
+  for (const auto& [folder, holder] : folders_) {
+    if (path.starts_with(folder)) {
+      place.Holder = holder.Holder;
+      place.HolderStart = holder.HolderStart;
+      place.HolderEnd = holder.HolderEnd;
+    }
+  }
+  return place;
+}
+
+void FakeStorage::HoldFolder(const std::string& folder, const std::string& diskPath, int64_t start,
+                             int64_t end) {
+  StoragePlace holder;
+  holder.Holder = diskPath;
+  holder.HolderStart = start;
+  holder.HolderEnd = end;
+  folders_[folder] = holder;
+}
+
 }  // namespace kvt::fake

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,14 @@ class FakeStorage final : public IStorage {
   bool Exists(const std::string& path) override;
   Status Remove(const std::string& path) override;
   void ForgetMedia() override { mediaForgotten_.push_back(opens_.size()); }
+  // Every path is its own object; a file under a folder given to
+  // HoldFolder lies on that folder's disk range.
+  std::optional<StoragePlace> Place(const std::string& path) override;
+
+  // Files whose path begins with `folder` live on the file system in the
+  // sectors [start, end) of the disk at diskPath.
+  void HoldFolder(const std::string& folder, const std::string& diskPath, int64_t start,
+                  int64_t end);
 
   // Regular files. A file answers the disk queries as one whole drive.
   void AddFile(const std::string& path, std::vector<uint8_t> bytes = {});
@@ -76,6 +86,7 @@ class FakeStorage final : public IStorage {
   std::map<std::string, int> openCounts_;
   std::vector<OpenRecord> opens_;
   std::vector<size_t> mediaForgotten_;
+  std::map<std::string, StoragePlace> folders_;
 };
 
 }  // namespace kvt::fake

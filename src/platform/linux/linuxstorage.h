@@ -21,6 +21,11 @@ class LinuxStorage : public IStorage {
   bool Exists(const std::string& path) override;
   Status Remove(const std::string& path) override;
   void ForgetMedia() override { media_.Forget(); }
+  // Block devices are named by their whole disk ("blk:" and its kernel
+  // name) with a partition's start as base; regular files by device and
+  // inode, held by the block device of their file system when sysfs knows
+  // it. A file not yet created is placed by its folder.
+  std::optional<StoragePlace> Place(const std::string& path) override;
 
   // The node or file path a device path resolves to now: "\\.\PhysicalReded"N,
   // "\\.\X:" or an absolute path (returned as is).

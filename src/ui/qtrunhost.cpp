@@ -1,0 +1,67 @@
+#include "ui/qtrunhost.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+#include "ui/qttext.h"
+
+namespace kvt::ui {
+
+RemainingText RunRemainingText(const UiContext& context) {
+  return RemainingText(CatalogueText(context.catalogue, context.languages, "strSProgressRate"),
+                       context.platform.locale.DecimalSeparator());
+}
+
+QtRunHost::QtRunHost(IRunDialog& dialog, RunWidgets widgets, MessageBoxes& boxes,
+                     RemainingText remaining)
+    : dialog_(dialog), w_(widgets), boxes_(boxes), remaining_(std::move(remaining)) {}
+
+void QtRunHost::Log(const std::string& line) { w_.log->appendPlainText(Q(line)); }
+
+std::string QtRunHost::LogText() const { return S(w_.log->toPlainText()); }
+
+void QtRunHost::SetMainMemo(const std::string& text) {
+  if (w_.mainMemo != nullptr) w_.mainMemo->setPlainText(Q(text));
+}
+
+void QtRunHost::AppendMainMemo(const std::string& line) {
+  if (w_.mainMemo != nullptr) w_.mainMemo->appendPlainText(Q(line));
+}
+
+void QtRunHost::SetProgress(int percent) {
+  if (w_.overall != nullptr) w_.overall->setValue(percent);
+}
+
+void QtRunHost::SetBufferProgress(int percent) {
+  if (w_.buffer != nullptr) w_.buffer->setValue(percent);
+}
+
+void QtRunHost::SetBytesRemaining(const std::string& text) {
+  if (w_.bytesRemaining != nullptr) w_.bytesRemaining->setText(remaining_.Update(text));
+}
+
+void QtRunHost::SetFileSize(const std::string& text) {
+  if (w_.fileSize != nullptr) w_.fileSize->setText(Q(text));
+}
+
+void QtRunHost::SetCaption(const std::string& text) { w_.dialog->setWindowTitle(Q(text)); }
+
+bool QtRunHost::IsMinimised() const { return w_.dialog->isMinimized(); }
+
+void QtRunHost::PumpEvents() { QCoreApplication::processEvents(); }
+
+bool QtRunHost::AskYesNo(const std::string& text) { return boxes_.AskYesNo(w_.dialog, Q(text)); }
+
+void QtRunHost::ShowError(const std::string& title, const std::string& text) {
+  boxes_.Plain(w_.dialog, BoxIcon::Error, Q(title), Q(text));
+}
+
+void QtRunHost::ShowSystemError(const std::string& text) { boxes_.SystemError(w_.dialog, Q(text)); }
+
+void QtRunHost::EnableControl(RunControl control, bool enabled) {
+  dialog_.EnableControl(control, enabled);
+}
+
+}  // namespace kvt::ui
