@@ -14,6 +14,7 @@
 #include "imaging/imagewriter.h"
 #include "imaging/logfile.h"
 #include "imaging/selfwrite.h"
+#include "imaging/verifywritten.h"
 #include "strings/formattext.h"
 
 namespace kvt {
