@@ -137,18 +137,18 @@ TEST(CreateRun, CompressionLevelsMakeIndependentZlibStreams) {
   struct Case {
     CreateCompression compression;
     int level;
-  } cases[] = {{CreateCompression::Low, 1},
-               {CreateCompression::Medium, Z_DEFAULT_COMPRESSION},
-               {CreateCompression::High, 9},
-               {CreateCompression::None, 0}};
+  } cases[] = {{CreateCompression::Low, LevelLow},
+               {CreateCompression::Medium, LevelDefault},
+               {CreateCompression::High, LevelHigh},
+               {CreateCompression::None, LevelNone}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     CreateWorld world(130);
     world.options.Compression = c.compression;
     ASSERT_EQ(world.Run().Outcome, RunOutcome::Done);
-    // Block 0's stream is what zlib makes of sectors 0 to 127 at the level.
+    // Block 0's stream is what libdeflate makes of sectors 0 to 127 at the level.
     const std::vector<uint8_t>& file = *world.files.FileBytes(kImage);
-    const std::vector<uint8_t> expected = test::ZlibStream(SourceSectors(0, 128), c.level);
+    const std::vector<uint8_t> expected = test::DeflateStream(SourceSectors(0, 128), c.level);
     ASSERT_EQ(test::LE64At(file, 65), static_cast<int64_t>(expected.size()));
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + 73));
   }
