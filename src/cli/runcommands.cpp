@@ -105,7 +105,6 @@ int RunCreateCommand(const Options& options, CliEnvironment& env, const CliTexts
   create.Virtual = options.virtualMode;
   create.WriteLogFile = options.log;
   create.ImagePath = options.second;
-  host.SetTotalBytes((create.SourceEnd - create.SourceStart) * SectorSize);
   const CreateRunTexts runTexts = LoadCreateRunTexts(env.strings, env.catalogue, env.languages);
   const CreateRunContext context{env.storage, env.volumes, env.locale, host, runTexts};
   return ExitStatus(RunCreate(context, std::move(create)).Outcome);
@@ -125,7 +124,6 @@ int RunRestoreCommand(const Options& options, CliEnvironment& env, const CliText
   restore.ImageFileName = options.first;
   restore.TargetDescription = options.second;
   TerminalHost host = MakeHost(options, env, texts);
-  host.SetTotalBytes((target->end - target->start) * SectorSize);
   const DeviceRunTexts runTexts = LoadDeviceRunTexts(env.strings, env.catalogue, env.languages);
   return ExitStatus(RunRestore(env.storage, host, runTexts, restore).Outcome);
 }
@@ -151,7 +149,6 @@ int RunCloneCommand(const Options& options, CliEnvironment& env, const CliTexts&
   std::error_code error;
   clone.LogFolder = std::filesystem::current_path(error).string();
   TerminalHost host = MakeHost(options, env, texts);
-  host.SetTotalBytes((source->end - source->start) * SectorSize);
   const DeviceRunTexts runTexts = LoadDeviceRunTexts(env.strings, env.catalogue, env.languages);
   return ExitStatus(RunClone(env.storage, env.locale, host, runTexts, clone).Outcome);
 }

@@ -88,10 +88,10 @@ TEST_F(RestoreRunTest, WritesTheImageIntoThePartition) {
   ASSERT_EQ(writes.size(), 46u);
   EXPECT_EQ(writes[1].Bytes, 65536);
   EXPECT_EQ(writes[2].Bytes, 512);
-  ASSERT_GE(host.progress.size(), 2u);
-  EXPECT_EQ(host.progress[0], 42);
-  EXPECT_EQ(host.progress[1], 85);
-  EXPECT_EQ(host.progress.size(), 45u);
+  const std::vector<int> bar = host.Percents();
+  ASSERT_EQ(bar.size(), 45u);
+  EXPECT_EQ(bar[0], 42);
+  EXPECT_EQ(bar[1], 85);
   EXPECT_EQ(host.log, std::vector<std::string>{"Starting..."});
   EXPECT_TRUE(host.errors.empty());
   EXPECT_TRUE(host.closed);
@@ -141,7 +141,7 @@ TEST_F(RestoreRunTest, ImageShapes) {
     EXPECT_EQ(Run().Outcome, RunOutcome::Done);
     EXPECT_EQ(Target(0, c.sectors), SourceSectors(0, c.sectors));
     EXPECT_EQ(Target(c.sectors, 1), Untouched(1));
-    EXPECT_EQ(host.progress.size(), c.progressUpdates);
+    EXPECT_EQ(host.reports.size(), c.progressUpdates);
     EXPECT_TRUE(host.closed);
   }
 }
