@@ -35,4 +35,15 @@ stage "address and undefined-behaviour sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKVT_SANITIZE=ON
 
+# The imaging tests alone under ThreadSanitizer: the runs' block pipeline.
+tsan_imaging() {
+  cmake -S . -B build-tsan -DKVT_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVT_SANITIZE=thread \
+    "${launcher[@]}"
+  cmake --build build-tsan -j"$jobs" --target kvt_imaging_tests
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/kvt_imaging_tests
+}
+
+stage "thread sanitizer build of the imaging tests"
+tsan_imaging
+
 stage "all tests passed"

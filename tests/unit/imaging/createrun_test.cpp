@@ -297,6 +297,35 @@ TEST(CreateRun, BadSectorsCostOnlyThemselves) {
   }
 }
 
+// The pipeline's worker count changes nothing: not a byte of the image, not
+// a line of the log, even with fallbacks and short reads in between.
+TEST(CreateRun, SameImageAndLogForAnyNumberOfThreads) {
+  for (CreateCompression compression : {CreateCompression::Medium, CreateCompression::Raw}) {
+    std::vector<uint8_t> firstImage;
+    std::vector<std::string> firstLog;
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(compression) << " threads " << threads);
+      CreateWorld world(700);
+      world.options.Compression = compression;
+      world.options.Threads = threads;
+      for (int64_t s : {100, 300, 301, 650}) world.Disk().AddBadSector(s);
+      world.storage.script.shortReads[2 * 65536] = 1000;
+      const CreateRunResult result = world.Run();
+      ASSERT_EQ(result.Outcome, RunOutcome::Done);
+      EXPECT_EQ(result.BadSectors, 4);
+      const std::vector<uint8_t> image = *world.files.FileBytes(kImage);
+      if (threads == 1) {
+        firstImage = image;
+        firstLog = world.host.log;
+        EXPECT_EQ(world.LogCount("WARNING"), 4);
+        continue;
+      }
+      EXPECT_EQ(image, firstImage);
+      EXPECT_EQ(world.host.log, firstLog);
+    }
+  }
+}
+
 TEST(CreateRun, ShortWholeReadsAreCompletedSectorBySector) {
   struct Case {
     const char* what;

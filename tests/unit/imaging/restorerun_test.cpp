@@ -374,6 +374,35 @@ TEST_F(RestoreRunTest, FailedWritesEndWithAVisibleSummary) {
   EXPECT_EQ(Target(291, 9), SourceSectors(291, 9));
 }
 
+// The inflating workers change nothing: the same sectors written, the same
+// lines, the same stop at a damaged block, with writes failing before it.
+TEST_F(RestoreRunTest, SameResultForAnyNumberOfThreads) {
+  UseImage(1000);
+  int64_t frame = kBlock0;
+  for (int k = 0; k < 5; ++k) frame = FrameEnd(image, frame);
+  image[frame + 8 + 20] ^= 0x40;  // block 5 is damaged
+  std::vector<uint8_t> firstTarget;
+  std::vector<std::string> firstLog;
+  for (int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    SetUp();
+    storage.AddFile(kImage, image);
+    options.Threads = threads;
+    storage.Disk(kDevice)->Faults().FailWriteCall = 2;
+    EXPECT_EQ(Run().Outcome, RunOutcome::Failed);
+    EXPECT_EQ(Target(640, 360), Untouched(360));  // nothing after the damaged block
+    const std::vector<uint8_t> target = Target(0, 1000);
+    if (threads == 1) {
+      firstTarget = target;
+      firstLog = host.log;
+      EXPECT_TRUE(LogHas("WARNING: bad sector skipped @:128"));
+      continue;
+    }
+    EXPECT_EQ(target, firstTarget);
+    EXPECT_EQ(host.log, firstLog);
+  }
+}
+
 TEST_F(RestoreRunTest, FailedFlushIsAWriteFailure) {
   storage.Disk(kDevice)->Faults().SyncErrno = EIO;
   const RunResult result = Run();
