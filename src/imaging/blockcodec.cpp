@@ -164,8 +164,8 @@ Status BlockInflater::InflateBlock(std::span<const uint8_t> input, std::span<uin
 
 // Judges how inflating stopped: only a stream that ended exactly at the
 // end of output and of input is good.
-Status BlockInflater::CheckEnd(std::span<const uint8_t> input, std::span<uint8_t> output,
-                               int code, size_t usedIn, size_t madeOut) {
+Status BlockInflater::CheckEnd(std::span<const uint8_t> input, std::span<uint8_t> output, int code,
+                               size_t usedIn, size_t madeOut) {
   const std::string expected = std::to_string(output.size());
   if (code == LIBDEFLATE_INSUFFICIENT_SPACE) {
     return CodecError("compressed stream inflates to more than " + expected + " bytes");

@@ -14,8 +14,7 @@ namespace {
 // time, with retries; copies what each delivers into the buffer.
 void ReadSectorsOneByOne(IHandle& source, int64_t firstSector, int64_t from, int64_t to,
                          std::span<uint8_t> buffer, IRunHost& host,
-                         const std::function<void(int64_t)>& onBadSector,
-                         BlockReadResult& result) {
+                         const std::function<void(int64_t)>& onBadSector, BlockReadResult& result) {
   const int64_t unit = std::max<int64_t>(source.UncachedUnit(), SectorSize);
   const int64_t sectorsPerUnit = unit / SectorSize;
   std::vector<uint8_t> scratch(static_cast<size_t>(unit));

@@ -16,7 +16,7 @@ namespace kvt {
 struct BlockReadResult {
   bool seekFailed = false;  // positioning for the whole read failed
   SysError seekError;
-  int64_t badSectors = 0;   // 512-byte sectors left as zeros
+  int64_t badSectors = 0;  // 512-byte sectors left as zeros
 };
 
 // Reads buffer.size() bytes (a multiple of 512) starting at 512-byte sector

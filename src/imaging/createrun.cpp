@@ -58,8 +58,8 @@ class CreateRun {
   CreateRunOptions opt_;
   std::optional<ImageWriter> writer_;
   std::unique_ptr<IHandle> source_;
-  int64_t current_ = 0;          // the next sector to read
-  int64_t remaining_ = 0;        // bytes still to read (R)
+  int64_t current_ = 0;    // the next sector to read
+  int64_t remaining_ = 0;  // bytes still to read (R)
   bool failed_ = false;
   CreateRunResult result_;
 };
@@ -193,11 +193,10 @@ void CreateRun::ReadLoop() {
   for (int w = 0; w <= workers; ++w) compressors.emplace_back(CompressionLevel(opt_.Compression));
   // The last compressor is this thread's, for blocks the fallback finished.
   BlockCompressor& own = compressors.back();
-  BlockPipeline pipeline(
-      workers, SourceBlockReader(*source_, opt_.SourceStart, opt_.SourceEnd),
-      [this, &compressors](PipelineBlock& b, int worker) {
-        Compress(compressors[static_cast<size_t>(worker)], b);
-      });
+  BlockPipeline pipeline(workers, SourceBlockReader(*source_, opt_.SourceStart, opt_.SourceEnd),
+                         [this, &compressors](PipelineBlock& b, int worker) {
+                           Compress(compressors[static_cast<size_t>(worker)], b);
+                         });
   ProgressReporter progress(host_);
   while (!host_.StopRequested() && current_ < opt_.SourceEnd) {
     host_.PumpEvents();
@@ -239,10 +238,9 @@ void CreateRun::Compress(BlockCompressor& compressor, PipelineBlock& block) cons
 }
 
 bool CreateRun::StoreBlock(const PipelineBlock& block, int64_t firstSector) {
-  Status added = Raw() ? writer_->AddBlock(block.Input)
-                 : block.WorkFailed
-                     ? Status(block.Fault)
-                     : writer_->AddCompressedBlock(block.Bytes, block.Output);
+  Status added = Raw()              ? writer_->AddBlock(block.Input)
+                 : block.WorkFailed ? Status(block.Fault)
+                                    : writer_->AddCompressedBlock(block.Bytes, block.Output);
   if (!added) {
     // The block is not in the image, so nothing after it can be either.
     host_.Log(BadSectorLine(texts_.Device, " @:", firstSector));

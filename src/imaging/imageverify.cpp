@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "imaging/blockcodec.h"
-#include "imaging/imagepipeline.h"
 #include "imaging/imageinput.h"
+#include "imaging/imagepipeline.h"
 #include "imaging/imagereader.h"
 
 namespace kvt {

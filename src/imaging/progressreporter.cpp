@@ -17,7 +17,8 @@ bool ProgressReporter::Report(const RunProgress& progress) {
   shownOnce_ = true;
   lastShown_ = now;
   host_.ShowProgress(progress);
-  if (host_.IsMinimised()) host_.SetCaption(std::to_string(Percent(progress.Done, progress.Total)) + " %");
+  if (host_.IsMinimised())
+    host_.SetCaption(std::to_string(Percent(progress.Done, progress.Total)) + " %");
   return true;
 }
 

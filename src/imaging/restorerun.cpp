@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "disk/globaltypes.h"
-#include "imaging/imagereader.h"
 #include "imaging/imagepipeline.h"
+#include "imaging/imagereader.h"
 #include "imaging/imageverify.h"
 #include "imaging/progressreporter.h"
 #include "strings/formattext.h"

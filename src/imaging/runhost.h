@@ -11,14 +11,14 @@ namespace kvt {
 
 // Controls a run enables and disables, named after the dialogs' controls.
 enum class RunControl {
-  Start,               // RegOKLabel
-  Browse,              // openfile
-  ImagePath,           // TempPathEdit
-  WriteLogFile,        // LogFileCheckBox
-  ShadowCopy,          // ShadowCopyCheckBox
-  Virtual,             // VirtuellCheckBox
-  ValidPartitions,     // LastPartitionSectorCheckBox
-  CompressionGroup,    // CompressionGroupBox and its five radio buttons
+  Start,             // RegOKLabel
+  Browse,            // openfile
+  ImagePath,         // TempPathEdit
+  WriteLogFile,      // LogFileCheckBox
+  ShadowCopy,        // ShadowCopyCheckBox
+  Virtual,           // VirtuellCheckBox
+  ValidPartitions,   // LastPartitionSectorCheckBox
+  CompressionGroup,  // CompressionGroupBox and its five radio buttons
 };
 
 // Where a run stands, in bytes.

@@ -51,12 +51,15 @@ TEST(BlockPipeline, DeliversInOrderWithinItsDepth) {
 // reader until Resume.
 TEST(BlockPipeline, AFailedReadEndsTheSequenceAndAHandedBlockHoldsTheReader) {
   std::atomic<int64_t> reads = 0;
-  BlockPipeline pipeline(2, [&](PipelineBlock& b) {
-    ++reads;
-    b.NeedsCaller = b.Number == 1;
-    b.ReadFailed = b.Number == 4;
-    return true;
-  }, [](PipelineBlock&, int) {});
+  BlockPipeline pipeline(
+      2,
+      [&](PipelineBlock& b) {
+        ++reads;
+        b.NeedsCaller = b.Number == 1;
+        b.ReadFailed = b.Number == 4;
+        return true;
+      },
+      [](PipelineBlock&, int) {});
   PipelineBlock* b = pipeline.Next();
   pipeline.Release(b);
   b = pipeline.Next();
