@@ -11,7 +11,6 @@
 #include "imaging/devicerun.h"
 #include "imaging/dialoglines.h"
 #include "imaging/headerfill.h"
-#include "imaging/imagereader.h"
 #include "imaging/restorerun.h"
 #include "strings/formattext.h"
 #include "strings/messagedialogs.h"
@@ -73,14 +72,6 @@ std::string Description(const std::string& given, const RunPath& path,
   return given + " " + SizeText((path.end - path.start) * SectorSize, decimalSeparator);
 }
 
-// Bytes a restore of `image` writes, for the throughput: the sectors the
-// image holds, however large the target. 0 when it cannot be read; the run
-// then refuses it.
-int64_t ImageBytes(IStorage& storage, const std::string& image) {
-  Result<ImageReader> reader = ImageReader::Open(storage, image);
-  return reader ? reader->TotalSectors() * SectorSize : 0;
-}
-
 // Refuses a run that would write onto what it reads.
 bool RefuseSelfOverwrite(bool overlap, const std::string& a, const std::string& b,
                          CliEnvironment& env, const CliTexts& texts) {
@@ -123,7 +114,6 @@ int RunCreateCommand(const Options& options, CliEnvironment& env, const CliTexts
   create.Virtual = options.virtualMode;
   create.WriteLogFile = options.log;
   create.ImagePath = options.second;
-  host.SetTotalBytes((create.SourceEnd - create.SourceStart) * SectorSize);
   const CreateRunTexts runTexts = LoadCreateRunTexts(env.strings, env.catalogue, env.languages);
   const CreateRunContext context{env.storage, env.volumes, env.locale, host, runTexts};
   return ExitStatus(RunCreate(context, std::move(create)));
@@ -145,7 +135,6 @@ int RunRestoreCommand(const Options& options, CliEnvironment& env, const CliText
   restore.ImageFileName = options.first;
   restore.TargetDescription = options.second;
   TerminalHost host = MakeHost(options, env, texts);
-  host.SetTotalBytes(ImageBytes(env.storage, options.first));
   const DeviceRunTexts runTexts = LoadDeviceRunTexts(env.strings, env.catalogue, env.languages);
   return ExitStatus(RunRestore(env.storage, host, runTexts, restore));
 }
@@ -179,7 +168,6 @@ int RunCloneCommand(const Options& options, CliEnvironment& env, const CliTexts&
         CloneLogFilePath(clone.LogFolder, env.locale.ShortDate(env.locale.Now()));
     host.Log(LogFileChoiceLine(env.strings, true, logFile));
   }
-  host.SetTotalBytes((source->end - source->start) * SectorSize);
   const DeviceRunTexts runTexts = LoadDeviceRunTexts(env.strings, env.catalogue, env.languages);
   return ExitStatus(RunClone(env.storage, env.locale, host, runTexts, clone));
 }

@@ -18,6 +18,7 @@ struct RestoreOptions {
   int64_t TargetEnd = 0;
   std::string ImageFileName;
   std::string TargetDescription;  // names the target in the overwrite question
+  int Threads = 0;                // inflating workers; 0: one per core
 };
 
 // Runs the restore with the dialog's values. A damaged image is refused
