@@ -2,11 +2,12 @@
 # Throughput figures on the sample disk: baseline tools (dd bs=64K, gzip -6,
 # pigz -1/-6/-9 -p2, pigz -d) and the kvtimg runs (create at every level,
 # restore, clone, info --verify; file to file, every writer ending with
-# fsync). Prints one line per measurement: seconds, MiB/s of the sample's
-# size, the size of what was written and, when /usr/bin/time is there, the
-# peak resident memory; then each kvtimg row next to its peer with the
-# throughput ratio (and the size ratio for compressed images). Asserts
-# nothing.
+# fsync), and beside the restore a copy out of the same image mounted with
+# kvtimg mount (needs root and fusermount3). Prints one line per
+# measurement: seconds, MiB/s of the sample's size, the size of what was
+# written and, when /usr/bin/time is there, the peak resident memory; then
+# each kvtimg row next to its peer with the throughput ratio (and the size
+# ratio for compressed images). Asserts nothing.
 #
 #   bench/run_bench.sh [SAMPLE] [WORKDIR]
 #
@@ -32,7 +33,7 @@ if [[ ! -r $sample && ${MAKE_SAMPLE:-0} == 1 ]]; then "$here/make_sample_disk.sh
 [[ -r $sample ]] || die "no sample disk at $sample (run bench/make_sample_disk.sh)"
 if [[ -z $work ]]; then
   work=$(mktemp -d /tmp/kvt-bench-run-XXXXXX)
-  trap 'rm -rf "$work"' EXIT
+  trap 'rm -rf --one-file-system "$work"' EXIT
 fi
 mkdir -p "$work"
 sample_bytes=$(stat -c %s "$sample")
@@ -110,11 +111,15 @@ restore_to() {  # restore_to OUTPUT IMAGE: onto a file of the sample's size
   run_kvtimg restore --yes "$2" "$1"
 }
 
+mounted_copy_to() {  # mounted_copy_to OUTPUT MOUNT: the mounted image's disk, read in order
+  dd if="$2/disk" of="$1" bs=1M conv=fsync status=none
+}
+
 clone_to() {  # clone_to OUTPUT: onto a file of the sample's size
   truncate -s "$sample_bytes" "$1"
   run_kvtimg clone --yes "$sample" "$1"
 }
-export -f copy_to gzip_to run_kvtimg create_to restore_to clone_to
+export -f copy_to gzip_to run_kvtimg create_to restore_to mounted_copy_to clone_to
 export sample sample_bytes kvtimg work
 
 gunzip_to() {  # gunzip_to OUTPUT GZ: pigz -d of GZ into OUTPUT
@@ -193,10 +198,33 @@ bench_kvtimg() {
     if ! cmp -s "$sample" "$work/restored.img"; then
       echo "kvtimg restore               note: the restored file differs from the sample"
     fi
-    rm -f "$work/restored.img" "$work/sample-medium.kvt"
+    rm -f "$work/restored.img"
+    bench_mounted "$work/sample-medium.kvt"
+    rm -f "$work/sample-medium.kvt"
   fi
   measure "kvtimg clone" "$work/clone.img" clone_to "$work/clone.img"
   rm -f "$work/clone.img"
+}
+
+# The image read through kvtimg mount, written to a file like the restore.
+bench_mounted() {
+  local image=$1 mnt=$work/mnt
+  if ((EUID != 0)) || ! command -v fusermount3 >/dev/null; then
+    echo "kvtimg mount                 skipped: needs root and fusermount3"
+    return
+  fi
+  mkdir -p "$mnt"
+  if ! "$kvtimg" mount "$image" "$mnt" </dev/null 2>>"$work/kvtimg.log"; then
+    echo "kvtimg mount                 failed: $(tail -1 "$work/kvtimg.log")"
+    return
+  fi
+  measure "kvtimg mount, copy of disk" "$work/mounted.img" \
+    mounted_copy_to "$work/mounted.img" "$mnt"
+  if ! cmp -s "$sample" "$work/mounted.img"; then
+    echo "kvtimg mount                 note: the copy differs from the sample"
+  fi
+  fusermount3 -u "$mnt" || umount -l "$mnt"
+  rm -f "$work/mounted.img"
 }
 
 main() {

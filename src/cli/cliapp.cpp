@@ -10,6 +10,7 @@
 #include "cli/cliinfo.h"
 #include "cli/clitexts.h"
 #include "cli/listcommand.h"
+#include "cli/mountcommand.h"
 #include "cli/runcommands.h"
 #include "strings/formattext.h"
 
@@ -95,6 +96,8 @@ int RunCli(std::span<const std::string> args, CliEnvironment& env) {
       return RunCloneCommand(options, env, texts);
     case Command::List:
       return RunListCommand(env);
+    case Command::Mount:
+      return RunMountCommand(options, env, texts);
   }
   return ExitUsage;
 }

@@ -16,25 +16,32 @@ struct CommandName {
   int operands;
 };
 
-constexpr std::array<CommandName, 5> kCommands = {{
+constexpr std::array<CommandName, 6> kCommands = {{
     {"create", Command::Create, 2},
     {"restore", Command::Restore, 2},
     {"clone", Command::Clone, 2},
     {"info", Command::Info, 1},
     {"list", Command::List, 0},
+    {"mount", Command::Mount, 2},
 }};
 
 // Whether `command` takes the option `name` (without its dashes).
 bool Accepts(Command command, std::string_view name) {
-  if (name == "yes") return command != Command::Info && command != Command::List;
+  if (name == "yes") {
+    return command != Command::Info && command != Command::List && command != Command::Mount;
+  }
+  if (name == "verify") {
+    return command == Command::Create || command == Command::Restore || command == Command::Clone ||
+           command == Command::Info;
+  }
   switch (command) {
     case Command::Create:
       return name == "level" || name == "virtual" || name == "valid-partitions" ||
              name == "retries" || name == "log";
     case Command::Clone:
       return name == "log";
-    case Command::Info:
-      return name == "verify";
+    case Command::Mount:
+      return name == "foreground";
     default:
       return false;
   }
@@ -86,6 +93,8 @@ std::optional<UsageError> Apply(Options& o, std::string_view name, const std::st
     o.verify = true;
   } else if (name == "yes") {
     o.yes = true;
+  } else if (name == "foreground") {
+    o.foreground = true;
   }
   return std::nullopt;
 }
@@ -112,6 +121,8 @@ std::variant<Options, UsageError> ParseHelpCommand(std::span<const std::string> 
   return o;
 }
 
+const std::string kForeground = "--foreground";
+
 }  // namespace
 
 std::variant<Options, UsageError> ParseArgs(std::span<const std::string> args) {
@@ -136,7 +147,8 @@ std::variant<Options, UsageError> ParseArgs(std::span<const std::string> args) {
   std::vector<std::string> operands;
   bool optionsEnded = false;
   for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+    const bool shortForeground = !optionsEnded && o.command == Command::Mount && args[i] == "-f";
+    const std::string& arg = shortForeground ? kForeground : args[i];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       if (!optionsEnded && arg.size() == 1 && arg[0] == '-') {
         return UsageError{UsageError::UnknownOption, arg, ""};

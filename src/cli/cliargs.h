@@ -7,7 +7,7 @@
 
 namespace kvt::cli {
 
-enum class Command { Create, Restore, Clone, Info, Help, List, Version };
+enum class Command { Create, Restore, Clone, Info, Help, List, Version, Mount };
 
 // The compression choices of the create dialog, "raw" included.
 enum class Level { Low, Medium, High, None, Raw };
@@ -19,11 +19,12 @@ struct Options {
   bool validPartitions = false;  // --valid-partitions
   int retries = 1;               // --retries N, 1 to 10
   bool log = false;              // --log
-  bool verify = false;           // --verify
+  bool verify = false;           // --verify: info checks every block, the runs read back
   bool yes = false;              // --yes: every question is answered Yes
+  bool foreground = false;       // mount -f, --foreground
   // The two operands: create SOURCE IMAGE, restore IMAGE TARGET, clone
-  // SOURCE DEST; info IMAGE (second empty); list none; help the command
-  // whose help is asked for (empty: the overview).
+  // SOURCE DEST; mount IMAGE DIR; info IMAGE (second empty); list none;
+  // help the command whose help is asked for (empty: the overview).
   std::string first;
   std::string second;
 };
@@ -47,7 +48,8 @@ struct UsageError {
 // between and after the operands, as "--opt value" or "--opt=value"; "--"
 // ends the options. "-h" or "--help" anywhere asks for the help (of the
 // command given first, if any), "--version" for the version; "help
-// [COMMAND]" is the help as a command.
+// [COMMAND]" is the help as a command; "-f" is mount's short form of
+// "--foreground".
 std::variant<Options, UsageError> ParseArgs(std::span<const std::string> args);
 
 // The synopsis printed with a usage error (clihelp.cpp).

@@ -15,17 +15,19 @@ struct CommandHelp {
   std::string_view summary;
 };
 
-constexpr std::array<CommandHelp, 6> kCommandHelp = {{
+constexpr std::array<CommandHelp, 7> kCommandHelp = {{
     {"list", "", "list", "list the physical drives with their partitions, then the logical drives"},
     {"create", "SOURCE IMAGE",
      "create [--level low|medium|high|none|raw] [--virtual] [--valid-partitions]\n"
-     "                     [--retries N] [--log] [--yes] SOURCE IMAGE",
+     "                     [--retries N] [--log] [--verify] [--yes] SOURCE IMAGE",
      "store the sectors of SOURCE in the image file IMAGE"},
-    {"restore", "IMAGE TARGET", "restore [--yes] IMAGE TARGET",
+    {"restore", "IMAGE TARGET", "restore [--verify] [--yes] IMAGE TARGET",
      "write an image (or any raw sector dump) onto TARGET, overwriting it"},
-    {"clone", "SOURCE DEST", "clone [--log] [--yes] SOURCE DEST",
+    {"clone", "SOURCE DEST", "clone [--log] [--verify] [--yes] SOURCE DEST",
      "copy the sectors of SOURCE onto DEST block by block, overwriting DEST"},
     {"info", "IMAGE", "info [--verify] IMAGE", "show the header and block count of an image file"},
+    {"mount", "IMAGE DIR", "mount [-f] IMAGE DIR",
+     "serve a compressed image read-only at DIR (disk, part1.., info.txt)"},
     {"help", "[COMMAND]", "help [COMMAND]", "show this help, or the help of one command"},
 }};
 
@@ -35,7 +37,7 @@ struct OptionHelp {
   std::string_view text;
 };
 
-constexpr std::array<OptionHelp, 7> kOptionHelp = {{
+constexpr std::array<OptionHelp, 9> kOptionHelp = {{
     {"--level LEVEL", "create",
      "low, medium (default), high, none (uncompressed) or raw (no header)"},
     {"--virtual", "create", "read the whole source but write no blocks: a trial run"},
@@ -44,6 +46,9 @@ constexpr std::array<OptionHelp, 7> kOptionHelp = {{
     {"--retries N", "create", "read attempts for an unreadable sector, 1 to 10 (default 1)"},
     {"--log", "create clone", "save the log too: IMAGE.log, or clone's into this folder"},
     {"--verify", "info", "inflate every block and check the index table against the blocks"},
+    {"--verify", "create restore clone",
+     "read back what was written, bypassing the cache, and compare"},
+    {"-f, --foreground", "mount", "stay in the foreground (Ctrl-C unmounts)"},
     {"--yes", "create restore clone", "answer every question Yes"},
 }};
 

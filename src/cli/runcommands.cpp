@@ -113,6 +113,7 @@ int RunCreateCommand(const Options& options, CliEnvironment& env, const CliTexts
   create.Compression = Compression(options.level);
   create.Virtual = options.virtualMode;
   create.WriteLogFile = options.log;
+  create.Verify = options.verify;
   create.ImagePath = options.second;
   const CreateRunTexts runTexts = LoadCreateRunTexts(env.strings, env.catalogue, env.languages);
   const CreateRunContext context{env.storage, env.volumes, env.locale, host, runTexts};
@@ -134,6 +135,7 @@ int RunRestoreCommand(const Options& options, CliEnvironment& env, const CliText
   restore.TargetEnd = target->end;
   restore.ImageFileName = options.first;
   restore.TargetDescription = options.second;
+  restore.Verify = options.verify;
   TerminalHost host = MakeHost(options, env, texts);
   const DeviceRunTexts runTexts = LoadDeviceRunTexts(env.strings, env.catalogue, env.languages);
   return ExitStatus(RunRestore(env.storage, host, runTexts, restore));
@@ -156,6 +158,7 @@ int RunCloneCommand(const Options& options, CliEnvironment& env, const CliTexts&
   clone.DestEnd = dest->end;
   clone.DestDescription = options.second;
   clone.WriteLogFile = options.log;
+  clone.Verify = options.verify;
   // The clone's log file goes to the current directory.
   std::error_code error;
   clone.LogFolder = std::filesystem::current_path(error).string();

@@ -128,10 +128,18 @@ void TerminalHost::DrawProgress() {
   const auto now = std::chrono::steady_clock::now();
   const double elapsed = std::chrono::duration<double>(now - started_).count();
   const int percent = Percent(progress_.Done, progress_.Total);
-  std::fprintf(streams_.err, "\r\033[K%s",
+  const std::string prefix = phase_.empty() ? "" : phase_ + ": ";
+  std::fprintf(streams_.err, "\r\033[K%s%s", prefix.c_str(),
                ProgressLine(texts_, percent, progress_.Done, elapsed).c_str());
   std::fflush(streams_.err);
   progressShown_ = true;
+}
+
+void TerminalHost::BeginPhase(const std::string& name) {
+  ClearProgress();
+  phase_ = name;
+  progress_ = {};
+  started_ = std::chrono::steady_clock::now();
 }
 
 void TerminalHost::PumpEvents() {

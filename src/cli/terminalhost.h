@@ -67,6 +67,8 @@ class TerminalHost final : public IRunHost {
   void SetCaption(const std::string& /*text*/) override {}
   bool IsMinimised() const override { return false; }
 
+  // Starts the progress line afresh under the phase's name.
+  void BeginPhase(const std::string& name) override;
   void PumpEvents() override;
   bool StopRequested() const override { return stopFlag_ != 0; }
   int Retries() const override { return retries_; }
@@ -92,6 +94,7 @@ class TerminalHost final : public IRunHost {
   std::vector<std::string> log_;
 
   RunProgress progress_;
+  std::string phase_;  // shown before the progress line once a further phase began
   bool progressShown_ = false;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };

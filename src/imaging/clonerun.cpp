@@ -10,6 +10,7 @@
 #include "imaging/kvttypes.h"
 #include "imaging/logfile.h"
 #include "imaging/progressreporter.h"
+#include "imaging/verifywritten.h"
 
 namespace kvt {
 namespace {
@@ -165,6 +166,11 @@ RunResult RunClone(IStorage& storage, const ILocale& locale, IRunHost& host,
   const std::string failures = ReportFailures(host, texts, copy.Summary());
   if (completedLoop) host.Log(texts.CloneFinished);
   if (result.UnreadableSectors > 0) host.Log(UnreadableLine(texts, result.UnreadableSectors));
+  std::optional<RunResult> verified;
+  if (options.Verify && completedLoop && copy.CopiedSectors() == total) {
+    verified = VerifyCopied(storage, host, texts, options.SourcePath, options.SourceStart,
+                            {options.DestPath, options.DestStart, total});
+  }
   if (options.WriteLogFile) SaveCloneLog(storage, locale, host, texts, options);
   if (!completedLoop || !failures.empty()) {
     result.Outcome = RunOutcome::Failed;
@@ -173,7 +179,7 @@ RunResult RunClone(IStorage& storage, const ILocale& locale, IRunHost& host,
   } else if (copy.CopiedSectors() < total) {
     result.Outcome = RunOutcome::Stopped;
   }
-  return result;
+  return WithVerify(result, verified);
 }
 
 }  // namespace kvt

@@ -26,6 +26,7 @@ struct CloneOptions {
   // Folder of the log file (the current directory); empty means the
   // current directory itself.
   std::string LogFolder;
+  bool Verify = false;  // read the copied range back afterwards and compare
 };
 
 // The name of the clone's log file for the short date `date`:
@@ -35,7 +36,9 @@ std::string CloneLogFilePath(const std::string& folder, const std::string& date)
 
 // Runs the clone with the dialog's values. The host's log is the dialog's
 // log (and the content of the log file); the start time goes to the main
-// memo. The dialog stays open in every case.
+// memo. The dialog stays open in every case. With Verify a clone that
+// copied the whole range reads it back before the log file is written; a
+// difference makes the run fail.
 RunResult RunClone(IStorage& storage, const ILocale& locale, IRunHost& host,
                    const DeviceRunTexts& texts, const CloneOptions& options);
 

@@ -15,6 +15,7 @@
 #include "imaging/imagewriter.h"
 #include "imaging/logfile.h"
 #include "imaging/progressreporter.h"
+#include "imaging/verifywritten.h"
 #include "strings/formattext.h"
 
 namespace kvt {
@@ -51,6 +52,7 @@ class CreateRun {
   void ReportWhatRemains();
   void ReportEnd();
   void LogUnreadable();
+  std::optional<RunResult> VerifyWrittenImage();
   void PublishLog();
 
   const CreateRunContext& ctx_;
@@ -99,10 +101,12 @@ CreateRunResult CreateRun::Run() {
          true);
   source_.reset();
   ReportEnd();
+  const std::optional<RunResult> verified = VerifyWrittenImage();
   PublishLog();
   // After a failure the dialog stays open, so its log can be read.
-  if (!failed_) host_.CloseDialog();
+  if (!failed_ && !verified) host_.CloseDialog();
   if (failed_) return End(RunOutcome::Failed, result_.Message);
+  if (verified) return End(verified->Outcome, verified->Message);
   return End(remaining_ > 0 ? RunOutcome::Stopped : RunOutcome::Done);
 }
 
@@ -351,6 +355,17 @@ void CreateRun::LogUnreadable() {
   if (result_.UnreadableSectors > 0 && !result_.ImageDeleted) {
     host_.Log(UnreadableLine(texts_.Device, result_.UnreadableSectors));
   }
+}
+
+// After a complete run: the image read back, when asked for.
+std::optional<RunResult> CreateRun::VerifyWrittenImage() {
+  if (!opt_.Verify || opt_.Virtual || failed_ || remaining_ > 0) return std::nullopt;
+  const int64_t sectors = opt_.SourceEnd - opt_.SourceStart;
+  if (Raw()) {
+    return VerifyCopied(ctx_.storage, host_, texts_.Device, opt_.SourcePath, opt_.SourceStart,
+                        {opt_.ImagePath, 0, sectors});
+  }
+  return VerifyImageFile(ctx_.storage, host_, texts_.Device, opt_.ImagePath, sectors);
 }
 
 void CreateRun::PublishLog() {

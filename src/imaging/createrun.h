@@ -42,6 +42,9 @@ struct CreateRunOptions {
   CreateCompression Compression = CreateCompression::Medium;
   bool Virtual = false;       // write no block data
   bool WriteLogFile = false;  // save the log as ImagePath + ".log"
+  // Read the finished image back and check it (not in virtual mode): a
+  // compressed image block by block, a raw one against the source.
+  bool Verify = false;
   std::string ImagePath;
   int Threads = 0;  // compressing workers; 0: one per core
 };

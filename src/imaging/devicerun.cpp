@@ -30,6 +30,7 @@ DeviceRunTexts LoadDeviceRunTexts(const KVTStrings& strings, const MessageCatalo
   t.IndexDamaged = text("strSImageIndexDamaged");
   t.ImageIncomplete = text("strSImageIncomplete");
   t.WriteFoundBlocks = text("strSImageWriteFound");
+  t.Verify = LoadVerifyTexts(catalogue, languages);
   return t;
 }
 

@@ -10,6 +10,7 @@
 
 #include "imaging/blockwrite.h"
 #include "imaging/runhost.h"
+#include "imaging/verifytexts.h"
 #include "platform/result.h"
 #include "platform/storage.h"
 #include "strings/catalogue.h"
@@ -62,6 +63,7 @@ struct DeviceRunTexts {
   std::string IndexDamaged;       // strSImageIndexDamaged: the fault
   std::string ImageIncomplete;    // strSImageIncomplete: path, blocks, sectors
   std::string WriteFoundBlocks;   // strSImageWriteFound
+  VerifyTexts Verify;             // the verify pass after the run
 };
 
 // The texts from the message strings and, for the rows the runs add, from

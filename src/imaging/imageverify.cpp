@@ -125,17 +125,23 @@ Status CheckEntry(IndexCursor* cursor, const std::string& path, int64_t k, int64
 }
 
 // Walks and inflates the blocks: a reader thread reads them ahead, workers
-// inflate them, and this thread checks them in order.
-Status InflateBlocks(ImageReader& reader, IndexCursor* cursor) {
+// inflate them, and this thread checks them in order and tells `progress`.
+Status InflateBlocks(ImageReader& reader, IndexCursor* cursor, const VerifyProgress& progress) {
   const int workers = PipelineWorkers(0);
+  const int64_t total = reader.TotalSectors();
   std::vector<BlockInflater> inflaters(static_cast<size_t>(workers));
   {
     BlockPipeline pipeline(workers, ImageStoredReader(reader), ImageInflateWork(reader, inflaters));
+    int64_t done = 0;
     while (PipelineBlock* block = pipeline.Next()) {
       Status st = CheckEntry(cursor, reader.Path(), block->Number, block->Offset);
       if (st && (block->ReadFailed || block->WorkFailed)) st = block->Fault;
+      done += block->Bytes / SectorSize;
       pipeline.Release(block);
       if (!st) return st;
+      if (progress && !progress(done, total)) {
+        return ImageFault("the check was stopped", reader.Path(), -1);
+      }
     }
   }
   // The reader thread has ended: the reader stands after the last block.
@@ -144,13 +150,17 @@ Status InflateBlocks(ImageReader& reader, IndexCursor* cursor) {
 
 // Walks the blocks, comparing each offset with its index entry when there
 // is an index.
-Status WalkBlocks(ImageReader& reader, IndexCursor* cursor, VerifyDepth depth) {
-  if (depth == VerifyDepth::Inflate) return InflateBlocks(reader, cursor);
+Status WalkBlocks(ImageReader& reader, IndexCursor* cursor, VerifyDepth depth,
+                  const VerifyProgress& progress) {
+  if (depth == VerifyDepth::Inflate) return InflateBlocks(reader, cursor, progress);
   while (true) {
     if (Status st = CheckEntry(cursor, reader.Path(), reader.BlockNumber(), reader.Offset()); !st)
       return st;
     if (reader.AtEnd()) return {};
     if (Status st = reader.SkipBlock(); !st) return st;
+    if (progress && !progress(reader.SectorsDone(), reader.TotalSectors())) {
+      return ImageFault("the check was stopped", reader.Path(), -1);
+    }
   }
 }
 
@@ -167,12 +177,13 @@ Result<ImageCheck> VerifyIncomplete(IStorage& storage, ImageReader& reader, Veri
   check.Found = *found;
   if (depth == VerifyDepth::Inflate) {
     reader.ReadFoundSectors(found->Sectors);
-    if (Status st = InflateBlocks(reader, nullptr); !st) return st.error();
+    if (Status st = InflateBlocks(reader, nullptr, {}); !st) return st.error();
   }
   return check;
 }
 
-Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, VerifyDepth depth) {
+Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, VerifyDepth depth,
+                                    const VerifyProgress& progress) {
   if (reader.Incomplete()) return VerifyIncomplete(storage, reader, depth);
   const TKVTHeader& h = reader.Header();
   const std::string& path = reader.Path();
@@ -229,7 +240,7 @@ Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, Veri
     }
     check.DataEnd = last;
   } else {
-    if (Status st = WalkBlocks(reader, cursor.get(), depth); !st) return st.error();
+    if (Status st = WalkBlocks(reader, cursor.get(), depth, progress); !st) return st.error();
     check.DataEnd = reader.Offset();
     if (!indexFields) return indexFields.error();
     if (check.HasIndex && h.IndexOffset != check.DataEnd) {
@@ -246,10 +257,10 @@ Result<ImageCheck> VerifyCompressed(IStorage& storage, ImageReader& reader, Veri
 }  // namespace
 
 Result<ImageCheck> VerifyImage(IStorage& storage, const std::string& path, VerifyDepth depth,
-                               ImageFormCheck form) {
+                               ImageFormCheck form, const VerifyProgress& progress) {
   Result<ImageReader> reader = ImageReader::Open(storage, path, form);
   if (!reader) return reader.error();
-  if (!reader->Raw()) return VerifyCompressed(storage, *reader, depth);
+  if (!reader->Raw()) return VerifyCompressed(storage, *reader, depth, progress);
   ImageCheck check;
   check.Raw = true;
   check.FileSize = reader->FileSize();

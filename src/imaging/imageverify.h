@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "imaging/imagereader.h"
@@ -42,6 +43,10 @@ struct ImageCheck {
   FoundBlocks Found;
 };
 
+// Told after every block walked: the sectors walked so far and the image's
+// total. Returning false stops the walk, which then fails.
+using VerifyProgress = std::function<bool(int64_t sectorsDone, int64_t totalSectors)>;
+
 // Walks the image at path and returns the first fault found, with its byte
 // offset: a header or PartitionStarts that does not fit, a block length
 // that is not positive, exceeds any block's zlib stream or runs past the
@@ -51,6 +56,7 @@ struct ImageCheck {
 // incomplete image is no fault: its whole blocks are found (and inflated,
 // at Inflate) and reported in the check.
 Result<ImageCheck> VerifyImage(IStorage& storage, const std::string& path, VerifyDepth depth,
-                               ImageFormCheck form = ImageFormCheck::ByMagic);
+                               ImageFormCheck form = ImageFormCheck::ByMagic,
+                               const VerifyProgress& progress = {});
 
 }  // namespace kvt

@@ -8,8 +8,10 @@
 #include "imaging/blockwrite.h"
 #include "imaging/imagepipeline.h"
 #include "imaging/imagereader.h"
+#include "imaging/imageverify.h"
 #include "imaging/progressreporter.h"
 #include "imaging/restorecheck.h"
+#include "imaging/verifywritten.h"
 #include "strings/formattext.h"
 
 namespace kvt {
@@ -185,11 +187,19 @@ RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& te
   host.EnableControl(RunControl::Start, true);
 
   const std::string failures = ReportFailures(host, texts, restore.Summary());
+  std::optional<RunResult> verified;
+  // An incomplete image has no index to read its blocks back by; its
+  // restore already ends as "not every sector" (exit 4).
+  if (options.Verify && completedLoop && complete && !incomplete) {
+    verified = VerifyRestored(storage, host, texts, options.ImageFileName, options.TargetPath,
+                              options.TargetStart);
+  }
   if (!completedLoop || !failures.empty()) {
     std::string message = restore.AbortText();
     if (!failures.empty()) message += (message.empty() ? "" : "\n") + failures;
-    return {RunOutcome::Failed, message};
+    return WithVerify({RunOutcome::Failed, message}, verified);
   }
+  if (verified) return *verified;
   host.CloseDialog();
   RunResult result{complete ? RunOutcome::Done : RunOutcome::Stopped, {}};
   result.IncompleteImage = incomplete;

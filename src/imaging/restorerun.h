@@ -18,6 +18,7 @@ struct RestoreOptions {
   int64_t TargetEnd = 0;
   std::string ImageFileName;
   std::string TargetDescription;  // names the target in the overwrite question
+  bool Verify = false;            // read everything back afterwards and compare
   int Threads = 0;                // inflating workers; 0: one per core
 };
 
@@ -30,6 +31,8 @@ struct RestoreOptions {
 // whole blocks found, which are written only when the user agrees. The
 // dialog is closed only when the run completed or was stopped without any
 // failure; otherwise it stays open so its log can be read.
+// With Verify a restore that wrote every sector reads them back and
+// compares them with the image; a difference makes the run fail.
 RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& texts,
                      const RestoreOptions& options);
 

@@ -59,6 +59,10 @@ class IRunHost {
   virtual void SetCaption(const std::string& text) = 0;
   virtual bool IsMinimised() const = 0;
 
+  // A further phase of the run begins (the verify pass after the writing):
+  // the progress that follows runs from 0 to 100 again, under `name`.
+  virtual void BeginPhase(const std::string& /*name*/) {}
+
   // Lets the window handle pending events (repaint, Abort, the retries box).
   virtual void PumpEvents() = 0;
   // True once Abort, Cancel or closing the dialog asked the run to stop.

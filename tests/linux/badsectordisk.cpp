@@ -180,6 +180,7 @@ bool BadSectorDisk::Mount(const BadSectorDiskOptions& options, std::string* why)
                                    backing_,
                                    "--bad=" + options.bad_reads,
                                    "--bad-writes=" + options.bad_writes,
+                                   "--drop-writes=" + options.drop_writes,
                                    "--die-with-parent",
                                    mount_point_,
                                    "-f",

@@ -27,6 +27,8 @@ struct BadSectorDiskOptions {
   std::vector<Extent> content;
   std::string bad_reads;   // e.g. "130,131,4097-4100"
   std::string bad_writes;  // same form
+  // Sectors whose writes are silently lost (reported as written), same form.
+  std::string drop_writes;
 };
 
 class BadSectorDisk {

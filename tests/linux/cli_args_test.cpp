@@ -69,6 +69,19 @@ TEST(CliArgs, AcceptsEachCommandWithItsOptions) {
       {{"info", "a.img", "--verify"},
        With(Make(Command::Info, "a.img"), [](Options& o) { o.verify = true; })},
       {{"list"}, Make(Command::List, "")},
+      {{"mount", "a.img", "/mnt"}, Make(Command::Mount, "a.img", "/mnt")},
+      {{"mount", "-f", "a.img", "/mnt"},
+       With(Make(Command::Mount, "a.img", "/mnt"), [](Options& o) { o.foreground = true; })},
+      {{"mount", "a.img", "--foreground", "/mnt"},
+       With(Make(Command::Mount, "a.img", "/mnt"), [](Options& o) { o.foreground = true; })},
+      {{"mount", "a.img", "--", "-f"}, Make(Command::Mount, "a.img", "-f")},
+      {{"create", "--verify", "s", "i"},
+       With(Make(Command::Create, "s", "i"), [](Options& o) { o.verify = true; })},
+      {{"restore", "--verify", "--yes", "a.img", "/dev/sdc"},
+       With(Make(Command::Restore, "a.img", "/dev/sdc"),
+            [](Options& o) { o.verify = o.yes = true; })},
+      {{"clone", "s", "d", "--verify"},
+       With(Make(Command::Clone, "s", "d"), [](Options& o) { o.verify = true; })},
       {{"--help"}, Options{}},
       {{"clone", "-h"}, Make(Command::Help, "clone")},
       {{"help", "info"}, Make(Command::Help, "info")},
@@ -90,6 +103,7 @@ TEST(CliArgs, AcceptsEachCommandWithItsOptions) {
     EXPECT_EQ(o.log, e.log) << line;
     EXPECT_EQ(o.verify, e.verify) << line;
     EXPECT_EQ(o.yes, e.yes) << line;
+    EXPECT_EQ(o.foreground, e.foreground) << line;
     EXPECT_EQ(o.first, e.first) << line;
     EXPECT_EQ(o.second, e.second) << line;
   }
@@ -111,7 +125,6 @@ TEST(CliArgs, RefusesBadUsageNamingTheCulprit) {
       {{"create", "--retries", "11", "s", "i"}, UsageError::BadValue, "--retries", "11"},
       {{"create", "--retries=3x", "s", "i"}, UsageError::BadValue, "--retries", "3x"},
       {{"create", "--virtual=1", "s", "i"}, UsageError::BadValue, "--virtual", "1"},
-      {{"create", "--verify", "s", "i"}, UsageError::UnknownOption, "--verify", ""},
       {{"restore", "--log", "a", "b"}, UsageError::UnknownOption, "--log", ""},
       {{"restore", "--level", "low", "a", "b"}, UsageError::UnknownOption, "--level", ""},
       {{"clone", "--virtual", "a", "b"}, UsageError::UnknownOption, "--virtual", ""},
@@ -126,6 +139,11 @@ TEST(CliArgs, RefusesBadUsageNamingTheCulprit) {
       {{"list", "--yes"}, UsageError::UnknownOption, "--yes", ""},
       {{"help", "backup"}, UsageError::UnknownCommand, "backup", ""},
       {{"help", "info", "list"}, UsageError::Operands, "help", ""},
+      {{"mount", "--yes", "a", "b"}, UsageError::UnknownOption, "--yes", ""},
+      {{"mount", "--verify", "a", "b"}, UsageError::UnknownOption, "--verify", ""},
+      {{"list", "--verify"}, UsageError::UnknownOption, "--verify", ""},
+      {{"create", "-f", "s", "i"}, UsageError::UnknownOption, "-f", ""},
+      {{"mount", "a"}, UsageError::Operands, "mount", ""},
   };
   for (const BadCase& c : cases) {
     std::string line;

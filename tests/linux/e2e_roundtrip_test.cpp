@@ -11,6 +11,7 @@
 
 #include "e2e_support.h"
 #include "loopdisk.h"
+#include "sampledisk_test.h"
 
 namespace kvt::test {
 namespace {
@@ -23,22 +24,9 @@ std::string Sectors(const std::string& disk, int64_t firstSector, int64_t sector
                      static_cast<size_t>(sectors * kSector));
 }
 
-class RoundTripTest : public ::testing::Test {
+class RoundTripTest : public SampleDiskTest {
  protected:
-  void SetUp() override {
-    if (!RequireDevices() || !RequireTools({"mkfs.ext4", "e2fsck", "mkfs.vfat", "fsck.vfat",
-                                            "mcopy", "diff", "cmp", "blockdev"})) {
-      return;
-    }
-    ASSERT_TRUE(scratch_.ok());
-    std::string why;
-    ASSERT_TRUE(MakeSampleTree(scratch_.dir(), &tree_, &why)) << why;
-    source_ = RequireLoopDisk(kSampleDiskBytes, SampleLayout());
-    if (!source_) return;
-    ASSERT_TRUE(FillSampleDisk(*source_, tree_, &why)) << why;
-  }
-
-  bool Ready() const { return source_ != nullptr; }
+  void SetUp() override { SetUpSample(); }
 
   // Both file systems of a disk laid out like the sample disk.
   void ExpectSampleFilesystems(LoopDisk& disk, const std::string& tag) {
@@ -47,10 +35,6 @@ class RoundTripTest : public ::testing::Test {
     EXPECT_EQ(CheckExt4(disk.Partition(1), tree_.ext4, scratch_.Path(tag + "-ext4")), "");
     EXPECT_EQ(CheckFat(disk.Partition(2), tree_.fat, scratch_.Path(tag + "-fat")), "");
   }
-
-  Scratch scratch_;
-  SampleTree tree_;
-  std::unique_ptr<LoopDisk> source_;
 };
 
 struct WholeDiskCase {

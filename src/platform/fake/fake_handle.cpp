@@ -64,6 +64,18 @@ int64_t FakeHandle::WritableBytes(int64_t offset, int64_t n, int& err) const {
   return allowed;
 }
 
+void FakeHandle::StoreKeepingDroppedSector(int64_t offset, const uint8_t* data, int64_t count) {
+  const int64_t dropped = medium_->Faults().DropWriteSector;
+  const int64_t from = std::clamp<int64_t>(dropped * 512 - offset, 0, count);
+  const int64_t to = std::clamp<int64_t>(dropped * 512 + 512 - offset, 0, count);
+  if (dropped < 0 || from == to) {
+    medium_->WriteBytes(offset, data, count);
+    return;
+  }
+  medium_->WriteBytes(offset, data, from);
+  medium_->WriteBytes(offset + to, data + to, count - to);
+}
+
 bool FakeHandle::BeginWrite(int64_t offset, int64_t n) {
   if (!Begin()) return false;
   if (access_ != Access::ReadWrite) return Fail(EBADF);
@@ -76,7 +88,7 @@ int64_t FakeHandle::Write(const void* buffer, int64_t n) {
   if (!BeginWrite(pos_, n)) return 0;
   int err = 0;
   const int64_t count = WritableBytes(pos_, n, err);
-  medium_->WriteBytes(pos_, static_cast<const uint8_t*>(buffer), count);
+  StoreKeepingDroppedSector(pos_, static_cast<const uint8_t*>(buffer), count);
   if (count > 0) medium_->RecordWrite(pos_, count);
   pos_ += count;
   if (count < n) Fail(err);
@@ -90,7 +102,7 @@ int64_t FakeHandle::WriteUncached(int64_t offset, const void* buffer, int64_t n)
   // A request that meets an unwritable sector fails as a whole, as a
   // direct write to a disk does.
   if (count < n && err != ENOSPC) count = 0;
-  medium_->WriteBytes(offset, static_cast<const uint8_t*>(buffer), count);
+  StoreKeepingDroppedSector(offset, static_cast<const uint8_t*>(buffer), count);
   if (count > 0) medium_->RecordWrite(offset, count, true);
   if (count < n) Fail(err);
   return count;

@@ -43,6 +43,8 @@ class FakeHandle final : public IHandle {
   bool BeginWrite(int64_t offset, int64_t n);
   // Bytes a write of n at offset may store before a fault; sets err.
   int64_t WritableBytes(int64_t offset, int64_t n, int& err) const;
+  // Stores count bytes at offset, except the script's dropped sector.
+  void StoreKeepingDroppedSector(int64_t offset, const uint8_t* data, int64_t count);
 
   std::shared_ptr<FakeMedium> medium_;
   Access access_;

@@ -30,6 +30,9 @@ struct FaultScript {
   int SeekErrno = EINVAL;
   int64_t SizeLimit = -1;  // files: no byte at or past this offset can be written (ENOSPC)
   int SyncErrno = 0;       // Sync fails with this errno when non-zero
+  // A write covering this sector reports success but leaves the sector as
+  // it was, like a device that silently drops a write.
+  int64_t DropWriteSector = -1;
 
   int WriteCalls = 0;  // write calls seen so far, failed ones included
 };

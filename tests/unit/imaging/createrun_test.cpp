@@ -319,7 +319,7 @@ TEST(CreateRun, SameImageAndLogForAnyNumberOfThreads) {
       world.storage.script.shortReads[2 * 65536] = 1000;
       const CreateRunResult result = world.Run();
       ASSERT_EQ(result.Outcome, RunOutcome::Done);
-      EXPECT_EQ(result.BadSectors, 4);
+      EXPECT_EQ(result.UnreadableSectors, 4);
       const std::vector<uint8_t> image = *world.files.FileBytes(kImage);
       if (threads == 1) {
         firstImage = image;

@@ -491,7 +491,7 @@ TEST_F(RestoreRunTest, DamagedBlockNamesItsOffset) {
   const int64_t block1 = FrameEnd(image, kBlock0);
   image[block1 + 8 + 20] ^= 0x40;
   storage.AddFile(kImage, image);
-  (void)Run();
+  EXPECT_EQ(Run().Outcome, RunOutcome::Failed);
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_THAT(host.errors[0].text, HasSubstr("offset " + std::to_string(block1)));
 }
@@ -543,20 +543,21 @@ TEST_F(RestoreRunTest, UnwritableSectorsAreLoggedOneByOneAndTheRestIsWritten) {
 }
 
 // The inflating workers change nothing: the same sectors written, the same
-// lines, the same stop at a damaged block, with writes failing before it.
+// lines, the same stop at a damaged block, with unwritable sectors before it.
 TEST_F(RestoreRunTest, SameResultForAnyNumberOfThreads) {
   UseImage(1000);
+  std::vector<uint8_t> damaged = image;
   int64_t frame = kBlock0;
-  for (int k = 0; k < 5; ++k) frame = FrameEnd(image, frame);
-  image[frame + 8 + 20] ^= 0x40;  // block 5 is damaged
+  for (int k = 0; k < 5; ++k) frame = FrameEnd(damaged, frame);
+  damaged[frame + 8 + 20] ^= 0x40;  // block 5 is damaged
   std::vector<uint8_t> firstTarget;
   std::vector<std::string> firstLog;
   for (int threads : {1, 2, 3, 8}) {
     SCOPED_TRACE(threads);
-    SetUp();
-    storage.AddFile(kImage, image);
+    SetUp();  // a fresh host and target, and the 300-sector image ...
+    storage.AddFile(kImage, damaged);  // ... replaced by the damaged one
     options.Threads = threads;
-    storage.Disk(kDevice)->Faults().FailWriteCall = 2;
+    for (int64_t s : {128, 200}) storage.Disk(kDevice)->Faults().BadWriteSectors.insert(2048 + s);
     EXPECT_EQ(Run().Outcome, RunOutcome::Failed);
     EXPECT_EQ(Target(640, 360), Untouched(360));  // nothing after the damaged block
     const std::vector<uint8_t> target = Target(0, 1000);
@@ -564,6 +565,7 @@ TEST_F(RestoreRunTest, SameResultForAnyNumberOfThreads) {
       firstTarget = target;
       firstLog = host.log;
       EXPECT_TRUE(LogHas("WARNING: bad sector skipped @:128"));
+      EXPECT_THAT(host.log, ::testing::Contains(HasSubstr("offset " + std::to_string(frame))));
       continue;
     }
     EXPECT_EQ(target, firstTarget);

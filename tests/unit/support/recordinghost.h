@@ -36,6 +36,13 @@ class RecordingHost : public IRunHost {
   std::vector<std::string> captions;
   std::string mainMemo;
   std::map<RunControl, bool> enabled;
+  // Every further phase begun: its name and how many progress values came
+  // before it.
+  struct Phase {
+    std::string name;
+    size_t progressBefore = 0;
+  };
+  std::vector<Phase> phases;
   int pumps = 0;
   bool closed = false;
 
@@ -53,6 +60,7 @@ class RecordingHost : public IRunHost {
   std::chrono::milliseconds ProgressInterval() const override { return {}; }
   void SetCaption(const std::string& text) override { captions.push_back(text); }
   bool IsMinimised() const override { return minimised; }
+  void BeginPhase(const std::string& name) override { phases.push_back({name, reports.size()}); }
   void PumpEvents() override {
     ++pumps;
     if (onPump) onPump(*this);
