@@ -1,7 +1,5 @@
 #include "cli/listcommand.h"
 
-#include <map>
-
 #include "cli/cliapp.h"
 #include "disk/drivelist.h"
 #include "platform/linux/drives_linux.h"
@@ -31,45 +29,25 @@ class PrintingListHost final : public IListHost {
 
 class ListPrinter {
  public:
-  ListPrinter(const ListSources& sources, std::FILE* out) : sources_(sources), out_(out) {
-    const uint32_t mask = sources.letters.LogicalDrives();
-    for (int i = 0; i < 26; ++i) {
-      if (((mask >> i) & 1u) == 0) continue;
-      const std::string letter(1, static_cast<char>('A' + i));
-      const std::string node = sources.letters.DeviceNode("\\\\.\\" + letter + ":");
-      if (!node.empty()) rootOfNode_.emplace(node, letter + ":\\");
-    }
-  }
+  ListPrinter(const ListSources& sources, std::FILE* out) : sources_(sources), out_(out) {}
 
   void Heading(const std::string& text) { std::fprintf(out_, "%s:\n", text.c_str()); }
 
+  // The node is the one the fill probed, never looked up again: a device
+  // attached since cannot slip into the line.
   void Entry(const char* indent, const DriveListEntry& entry) {
-    const std::string node = Node(entry.Record.get());
+    const std::string node = entry.Record ? entry.Record->DeviceNode : std::string();
     std::string line = indent + entry.Caption + "\t" + node;
-    auto root = rootOfNode_.find(node);
-    if (root != rootOfNode_.end()) {
-      const std::string mountPoint = sources_.letters.MountPoint(root->second);
+    if (!node.empty()) {
+      const std::string mountPoint = sources_.mountPoint(node);
       if (!mountPoint.empty()) line += "\t" + mountPoint;
     }
     std::fprintf(out_, "%s\n", line.c_str());
   }
 
  private:
-  // The node of a record: its device path's, or for a partition the node
-  // of its partition number on the drive's node.
-  std::string Node(const TBigRededInformation* record) {
-    if (record == nullptr) return {};
-    const std::string node = sources_.letters.DeviceNode(record->DevicePath);
-    if (record->Kind != dkPartition || node.empty()) return node;
-    const int index = record->PartitionIndex;
-    if (index < 0 || index >= MaxLayoutEntries) return {};
-    const auto number = static_cast<int>(record->Layout.PartitionEntry[index].PartitionNumber);
-    return sources_.partitionNode(node, number);
-  }
-
   const ListSources& sources_;
   std::FILE* out_;
-  std::map<std::string, std::string> rootOfNode_;
 };
 
 }  // namespace
@@ -80,19 +58,20 @@ int PrintDriveLists(const ListSources& sources, const ListTexts& texts, std::FIL
   const TCloneSource noClone;
   const InventoryContext context{sources.storage, sources.letters, sources.wmi, host,
                                  noClone,         texts.inventory};
+  VolumeSnapshot volumes(sources.storage, sources.letters);
   DriveList drives;
-  FillPhysicalRededList(context, drives);
+  FillPhysicalRededList(context, volumes, drives);
   ListPrinter printer(sources, out);
   printer.Heading(texts.physicalHeading);
   for (int i = 0; i < drives.Count(); ++i) {
     printer.Entry(kDriveIndent, drives.At(i));
     DriveList partitions;
     drives.SetSelected(i);
-    FillPartitionList(context, drives, partitions);
+    FillPartitionList(context, volumes, drives, partitions);
     for (int p = 0; p < partitions.Count(); ++p) printer.Entry(kPartitionIndent, partitions.At(p));
   }
   DriveList logical;
-  FillLogicalRededList(context, logical);
+  FillLogicalRededList(context, volumes, logical);
   printer.Heading(texts.logicalHeading);
   for (int i = 0; i < logical.Count(); ++i) printer.Entry(kDriveIndent, logical.At(i));
   return std::ferror(out) != 0 ? ExitFailed : ExitDone;
@@ -101,9 +80,10 @@ int PrintDriveLists(const ListSources& sources, const ListTexts& texts, std::FIL
 int RunListCommand(CliEnvironment& env) {
   linuxp::LinuxDriveLetters letters;
   linuxp::LinuxWmi wmi;
-  const ListSources sources{env.storage, letters, wmi,
-                            [&letters](const std::string& disk, int number) {
-                              return letters.PartitionNode(disk, number);
+  // One listing reads the mount table once.
+  const std::vector<linuxp::MountEntry> mounts = letters.Mounts();
+  const ListSources sources{env.storage, letters, wmi, [&mounts](const std::string& node) {
+                              return linuxp::LinuxDriveLetters::NodeMountPoint(mounts, node);
                             }};
   const auto pageCaption = [&env](const char* page) {
     return WindowText(env.catalogue, env.languages, "TKVTMainForm", page, "Caption");

@@ -15,13 +15,13 @@ namespace kvt::cli {
 
 struct CliEnvironment;
 
-// What the lists are filled from. partitionNode names the node of a
-// partition number on a whole disk's node, empty when there is none.
+// What the lists are filled from. mountPoint names where the device at a
+// node is mounted, empty when it is not.
 struct ListSources {
   IStorage& storage;
   IDriveLetters& letters;
   IWmi& wmi;
-  std::function<std::string(const std::string& diskNode, int partitionNumber)> partitionNode;
+  std::function<std::string(const std::string& node)> mountPoint;
 };
 
 // The texts of the listing in the active language.
@@ -33,8 +33,9 @@ struct ListTexts {
 
 // Prints the physical-drive list, each drive's partitions below it, then
 // the logical-drive list to `out`, one entry a line: caption, a tab, the
-// device node and, when mounted, a tab and the mount point. The no-drive
-// box goes to `err`. Returns the exit status.
+// device node the fill found for the entry and, when mounted, a tab and
+// the mount point. The lists are filled together from one volume
+// snapshot. The no-drive box goes to `err`. Returns the exit status.
 int PrintDriveLists(const ListSources& sources, const ListTexts& texts, std::FILE* out,
                     std::FILE* err);
 

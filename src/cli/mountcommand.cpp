@@ -46,7 +46,7 @@ bool CheckMountable(IStorage& storage, const CliTexts& texts, const std::string&
   }
   const TKVTHeader& h = reader->Header();
   if (h.IndexOffset == 0 && h.IndexSize == 0) {
-    Say(err, texts("strSCliNoIndex"));
+    Say(err, FormatText(texts("strSCliMountNoIndex"), path));
     return false;
   }
   return true;

@@ -83,6 +83,13 @@ bool RefuseSelfOverwrite(bool overlap, const std::string& a, const std::string& 
 }  // namespace
 
 int RunCreateCommand(const Options& options, CliEnvironment& env, const CliTexts& texts) {
+  // The image goes into a regular file or a new one, never onto a device.
+  const PathFacts::Type imageType = env.examine(options.second).type;
+  if (imageType != PathFacts::Regular && imageType != PathFacts::Missing) {
+    std::fprintf(env.streams.err, "%s\n",
+                 FormatText(texts("strSCliImageNotFile"), options.second).c_str());
+    return ExitFailed;
+  }
   const std::optional<RunPath> source = Resolve(options.first, env, texts);
   if (!source) return ExitFailed;
   if (RefuseSelfOverwrite(SameObject(source->devicePath, options.second), options.first,

@@ -35,6 +35,11 @@ struct TBigRededInformation {
   DISK_GEOMETRY Geometry{};
   REDED_LAYOUT_INFORMATION Layout{};
   int64_t TotalBytes = 0;  // dkFloppy: the probe's size; else 0
+  // The platform's device node of what the record designates, as the fill
+  // that made the record found it: the disk of a drive, the partition of a
+  // partition entry, the volume of a letter ("/dev/sdb2"); empty when the
+  // platform names none.
+  std::string DeviceNode;
 };
 
 // An entry of a layout is in use when both its type and its number are set.

@@ -30,6 +30,10 @@ class THardReded {
   // Cylinders x heads x sectors per track x bytes per sector; 0 when the
   // geometry query failed or its product does not fit 64 bits.
   int64_t GeometryBytes = 0;
+  // The platform's name of the device the queries reached ("/dev/sdb");
+  // empty when the platform names none or two queries reached different
+  // devices.
+  std::string DeviceNode;
 
  private:
   void ComputeSizes();

@@ -12,6 +12,7 @@
 #include "disk/drivelist.h"
 #include "disk/globaltypes.h"
 #include "disk/listhost.h"
+#include "disk/volumesnapshot.h"
 #include "platform/drives.h"
 #include "platform/storage.h"
 #include "platform/wmi.h"
@@ -57,26 +58,45 @@ class TUserSystem {
 // interface type is known to be "USB", diFixed otherwise.
 int InterfaceImage(IWmi& wmi, int rededNumber);
 
+// Every fill below is one fill with a volume snapshot of its own. The
+// overloads that take a snapshot answer the letter and volume questions
+// from it instead, so that lists filled together (kvtimg list) ask about
+// each volume once.
+
 // Appends the floppies with a medium, then physical drives 0 to 24, to
 // `list` (which the caller clears). Shows the no-drive box once when
 // letters from C: exist but no physical drive could be listed.
 void FillPhysicalRededList(const InventoryContext& context, DriveList& list);
+void FillPhysicalRededList(const InventoryContext& context, VolumeSnapshot& volumes,
+                           DriveList& list);
 
 // Appends to `partitionList` (which the caller clears) the partitions of
 // the drive selected in `rededList`; nothing when none is selected or the
 // drive cannot be probed. The caller disables `rededList` meanwhile.
 void FillPartitionList(const InventoryContext& context, const DriveList& rededList,
                        DriveList& partitionList);
+void FillPartitionList(const InventoryContext& context, VolumeSnapshot& volumes,
+                       const DriveList& rededList, DriveList& partitionList);
 
 // The drive letter ("C:") of the volume that is layout entry `index` of
 // `record.Layout` on a disk whose geometry spans `diskGeometryBytes`;
-// nullopt when no letter's volume matches (or index is out of range).
+// nullopt when no letter's volume matches (or index is out of range). When
+// record.DeviceNode names the entry's partition device, a letter whose
+// volume device the platform names is that partition exactly when it is
+// that device; otherwise extent and disk geometry decide. The first
+// matching letter in letter order wins.
 std::optional<std::string> FindVolumeLetter(const InventoryContext& context,
+                                            const TBigRededInformation& record, int index,
+                                            int64_t diskGeometryBytes);
+std::optional<std::string> FindVolumeLetter(const InventoryContext& context,
+                                            VolumeSnapshot& volumes,
                                             const TBigRededInformation& record, int index,
                                             int64_t diskGeometryBytes);
 
 // Appends the available fixed and removable volumes to `list` (which the
 // caller clears), in letter order.
 void FillLogicalRededList(const InventoryContext& context, DriveList& list);
+void FillLogicalRededList(const InventoryContext& context, VolumeSnapshot& volumes,
+                          DriveList& list);
 
 }  // namespace kvt

@@ -22,18 +22,20 @@ std::unique_ptr<TBigRededInformation> ProbeRecord(const THardReded& probe, int32
   record->PartitionInfo = probe.PartitionInfo;
   record->Geometry = probe.Geometry;
   record->Layout = probe.Layout;
+  record->DeviceNode = probe.DeviceNode;
   return record;
 }
 
-void AddFloppy(const InventoryContext& context, DriveList& list, char letter) {
-  const std::string rootPath = std::string(1, letter) + ":\\";
-  const std::string devicePath = "\\\\.\\" + std::string(1, letter) + ":";
-  if (!TUserSystem(context.letters).VolumeAvailable(rootPath)) return;  // no medium
-  const THardReded probe(context.storage, devicePath);
+void AddFloppy(const InventoryContext& context, VolumeSnapshot& volumes, DriveList& list,
+               int letter) {
+  if (!volumes.Available(letter)) return;  // no medium
+  const std::string rootPath = LetterRootPath(letter);
+  const THardReded& probe = volumes.Probe(letter);
   if (!probe.GeometryValid) return;
   const CloneRange& source = context.clone.Source;
   if (source.StartSector == 0 && source.EndSector == probe.TotalBytes / SectorSize) return;
   auto record = ProbeRecord(probe, -1, dkFloppy);
+  record->DevicePath = LetterVolumePath(letter);
   record->RootPath = rootPath;
   record->TotalBytes = probe.TotalBytes;
   list.Append(rootPath + " " + SizeText(probe.TotalBytes), diFloppy, std::move(record));
@@ -47,17 +49,34 @@ bool IsCloneSourceDrive(const CloneRange& source, const THardReded& probe) {
          source.EndSector == start + probe.PartitionInfo.PartitionLength / SectorSize;
 }
 
+// The device node of layout entry i of the probed drive, when the platform
+// names the drive's device and a partition device for the entry.
+std::string EntryNode(const InventoryContext& context, const THardReded& probe, int i) {
+  if (probe.DeviceNode.empty()) return {};
+  const auto number = static_cast<int>(probe.Layout.PartitionEntry[i].PartitionNumber);
+  return context.letters.PartitionNode(probe.DeviceNode, number);
+}
+
+// A record of layout entry i of the probed drive n.
+std::unique_ptr<TBigRededInformation> PartitionRecord(const InventoryContext& context,
+                                                      const THardReded& probe, int rededNumber,
+                                                      int i) {
+  auto record = ProbeRecord(probe, rededNumber, dkPartition);
+  record->PartitionIndex = static_cast<uint8_t>(i);
+  record->DeviceNode = EntryNode(context, probe, i);
+  return record;
+}
+
 // "C: D: " for the volumes on the probed drive's partitions, in layout
 // order; empty when none has a letter.
-std::string DriveLetters(const InventoryContext& context, const THardReded& probe,
-                         int rededNumber) {
+std::string DriveLetters(const InventoryContext& context, VolumeSnapshot& volumes,
+                         const THardReded& probe, int rededNumber) {
   std::string letters;
   if (!probe.PartitionInfoValid) return letters;
-  TBigRededInformation scratch = *ProbeRecord(probe, rededNumber, dkPartition);
   for (int i = 0; i < MaxLayoutEntries; ++i) {
     if (!EntryInUse(probe.Layout.PartitionEntry[i])) continue;
-    scratch.PartitionIndex = static_cast<uint8_t>(i);
-    if (auto letter = FindVolumeLetter(context, scratch, i, probe.GeometryBytes)) {
+    const auto scratch = PartitionRecord(context, probe, rededNumber, i);
+    if (auto letter = FindVolumeLetter(context, volumes, *scratch, i, probe.GeometryBytes)) {
       letters += *letter + " ";
     }
     context.host.PumpEvents();
@@ -67,7 +86,8 @@ std::string DriveLetters(const InventoryContext& context, const THardReded& prob
 
 // Lists physical drive n unless it is absent, empty or the clone source.
 // True when it was listed.
-bool AddPhysicalReded(const InventoryContext& context, DriveList& list, int rededNumber) {
+bool AddPhysicalReded(const InventoryContext& context, VolumeSnapshot& volumes, DriveList& list,
+                      int rededNumber) {
   const THardReded probe(context.storage, PhysicalRededPath(rededNumber));
   if (!probe.GeometryValid || probe.PartitionInfo.PartitionLength == 0) return false;
   if (IsCloneSourceDrive(context.clone.Source, probe)) return false;
@@ -77,7 +97,7 @@ bool AddPhysicalReded(const InventoryContext& context, DriveList& list, int rede
   list.Append(caption, image, ProbeRecord(probe, rededNumber, dkPhysicalReded));
   const int added = list.Count() - 1;
   context.host.PumpEvents();
-  const std::string letters = DriveLetters(context, probe, rededNumber);
+  const std::string letters = DriveLetters(context, volumes, probe, rededNumber);
   // The host may have touched the list while events were pumped; the entry
   // is looked up again by its index.
   if (!letters.empty() && added < list.Count()) {
@@ -107,18 +127,19 @@ int InterfaceImage(IWmi& wmi, int rededNumber) {
   return result == 1 && type == "USB" ? diUsb : diFixed;
 }
 
-void FillPhysicalRededList(const InventoryContext& context, DriveList& list) {
+void FillPhysicalRededList(const InventoryContext& context, VolumeSnapshot& volumes,
+                           DriveList& list) {
   // The probes below learn the media the user will see in the list.
   context.storage.ForgetMedia();
   int listed = 0;
-  const uint32_t mask = context.letters.LogicalDrives();
-  for (char letter : {'A', 'B'}) {
-    if (mask & (1u << (letter - 'A'))) AddFloppy(context, list, letter);
+  const uint32_t mask = volumes.Mask();
+  for (int letter : {0, 1}) {  // A: and B:
+    if (mask & (1u << letter)) AddFloppy(context, volumes, list, letter);
   }
   context.host.PumpEvents();
   if ((mask & ~FloppyLetters) == 0) return;
   for (int n = 0; n <= MaxPhysicalReded; ++n) {
-    if (AddPhysicalReded(context, list, n)) ++listed;
+    if (AddPhysicalReded(context, volumes, list, n)) ++listed;
   }
   if (listed == 0) {
     context.host.ShowInformation(context.texts.NoDriveTitle, context.texts.NoDriveText);
@@ -126,8 +147,13 @@ void FillPhysicalRededList(const InventoryContext& context, DriveList& list) {
   context.host.PumpEvents();
 }
 
-void FillPartitionList(const InventoryContext& context, const DriveList& rededList,
-                       DriveList& partitionList) {
+void FillPhysicalRededList(const InventoryContext& context, DriveList& list) {
+  VolumeSnapshot volumes(context.storage, context.letters);
+  FillPhysicalRededList(context, volumes, list);
+}
+
+void FillPartitionList(const InventoryContext& context, VolumeSnapshot& volumes,
+                       const DriveList& rededList, DriveList& partitionList) {
   const DriveListEntry* drive = rededList.SelectedEntry();
   if (drive == nullptr || drive->Record == nullptr) return;
   const TBigRededInformation& driveRecord = *drive->Record;
@@ -148,15 +174,20 @@ void FillPartitionList(const InventoryContext& context, const DriveList& rededLi
     if (start == source.StartSector && end == source.EndSector) continue;
     const int image = InterfaceImage(context.wmi, rededNumber);
     std::string caption = PartitionCaption(context.wmi, rededNumber, entry);
-    auto record = ProbeRecord(probe, rededNumber, dkPartition);
-    record->PartitionIndex = static_cast<uint8_t>(i);
-    if (auto letter = FindVolumeLetter(context, *record, i, probe.GeometryBytes)) {
+    auto record = PartitionRecord(context, probe, rededNumber, i);
+    if (auto letter = FindVolumeLetter(context, volumes, *record, i, probe.GeometryBytes)) {
       caption = "[ " + *letter + " ] " + caption;
     }
     partitionList.Append(std::move(caption), image, std::move(record));
     context.host.PumpEvents();
   }
   context.host.PumpEvents();
+}
+
+void FillPartitionList(const InventoryContext& context, const DriveList& rededList,
+                       DriveList& partitionList) {
+  VolumeSnapshot volumes(context.storage, context.letters);
+  FillPartitionList(context, volumes, rededList, partitionList);
 }
 
 }  // namespace kvt

@@ -16,8 +16,7 @@ namespace kvt {
 // Wraps a handle opened for reading. Read widens each request to whole
 // uncached units, reads them with ReadUncached and copies the requested
 // bytes; a read that meets an error returns the bytes before the failing
-// unit's window and keeps the error. Writes fail with EBADF; every other
-// call is passed through.
+// unit's window and keeps the error. Every other call is passed through.
 class UncachedReadHandle final : public IHandle {
  public:
   explicit UncachedReadHandle(std::unique_ptr<IHandle> inner) : inner_(std::move(inner)) {}
@@ -26,11 +25,11 @@ class UncachedReadHandle final : public IHandle {
   int64_t Position() const override { return pos_; }
   int64_t Read(void* buffer, int64_t n) override;
   int64_t Write(const void* buffer, int64_t n) override;
+  int64_t WriteUncached(int64_t offset, const void* buffer, int64_t n) override;
   bool Sync() override { return inner_->Sync(); }
   int64_t ReadUncached(int64_t offset, void* buffer, int64_t n) override {
     return inner_->ReadUncached(offset, buffer, n);
   }
-  int64_t WriteUncached(int64_t offset, const void* buffer, int64_t n) override;
   int64_t UncachedUnit() const override { return inner_->UncachedUnit(); }
   int64_t Size() override { return inner_->Size(); }
   SysError LastError() const override { return last_; }

@@ -40,6 +40,12 @@ class IDriveLetters {
   // ("\\.\PhysicalReded0" -> "/dev/sda", "\\.\C:" -> "/dev/sda2"); empty
   // when it resolves to nothing.
   virtual std::string DeviceNode(const std::string& devicePath) = 0;
+  // The platform's name of partition `partitionNumber` (the table's number)
+  // of the whole disk named diskNode ("/dev/sdb", 2 -> "/dev/sdb2"); empty
+  // when the disk has no such partition device or the platform names none.
+  virtual std::string PartitionNode(const std::string& /*diskNode*/, int /*partitionNumber*/) {
+    return {};
+  }
 };
 
 }  // namespace kvt

@@ -69,6 +69,9 @@ class IHandle {
   // Size in bytes: of the device, or of the file. -1 on failure.
   virtual int64_t Size() = 0;
   virtual SysError LastError() const = 0;
+  // The platform's own name of the device or file this handle has open
+  // ("/dev/sdb" for "\\.\PhysicalReded1"); empty when it has none.
+  virtual std::string DeviceNode() const { return {}; }
 
   // The disk driver's three questions. False when the device cannot answer
   // (a regular file can answer them as a whole drive; see the backends).

@@ -45,7 +45,8 @@ class BadWriteRunTest : public ::testing::TestWithParam<RunCase> {
     disk_ = RequireBadSectorDisk({.size_bytes = kDiskSectors * kSector,
                                   .content = {{0, std::string(kDiskSectors * kSector, kOldByte)}},
                                   .bad_reads = "",
-                                  .bad_writes = BadRunList(kBadRuns)});
+                                  .bad_writes = BadRunList(kBadRuns),
+                                  .drop_writes = ""});
   }
 
   // A file holding the pattern of every sector of the disk.

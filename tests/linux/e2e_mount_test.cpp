@@ -284,7 +284,7 @@ TEST_F(MountTest, ImagesThatCannotBeServedAreRefused) {
   const Case cases[] = {
       {"raw image", raw, scratch_.Path("mnt"), "can be loop-mounted directly"},
       {"unfinished image", unfinished, scratch_.Path("mnt"),
-       "No index table: the run that wrote this image did not finish."},
+       "has no index table, which a mount needs: the run that made the image did not finish."},
       {"missing mount point", image, scratch_.Path("nowhere"), "Cannot mount "},
   };
   for (const Case& c : cases) {

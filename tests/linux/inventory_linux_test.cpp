@@ -1,6 +1,7 @@
 // The drive, partition and logical-drive lists on a real loop disk with an
-// ext4 and a FAT partition, kvtimg list on the same disk, and the refusal
-// to open a listed drive whose medium was swapped.
+// ext4 and a FAT partition and on two identical disks, kvtimg list on the
+// same disk, and the refusal to open a listed drive whose medium was
+// swapped.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -227,6 +228,68 @@ TEST_F(InventoryOnLoopDisk, KvtimgListShowsNodesAndMountPoints) {
     const size_t found = list.find(line, at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << list;
     at = found + line.size();
+  }
+}
+
+// The entry of `list` whose record the fill made for `node`, or -1.
+int EntryFor(const DriveList& list, const std::string& node) {
+  for (int i = 0; i < list.Count(); ++i) {
+    if (list.At(i).Record && list.At(i).Record->DeviceNode == node) return i;
+  }
+  return -1;
+}
+
+// Two disks with the same size, table and file systems (one a byte copy of
+// the other) are told apart by their devices: each drive and partition
+// shows the letters of its own volumes, as the logical-drive list has them.
+TEST(IdenticalDisks, EachShowsItsOwnLetters) {
+  auto first = RequireLoopDisk(kDiskBytes, kLayout);
+  if (!first) return;
+  auto second = RequireLoopDisk(kDiskBytes, kLayout);
+  if (!second) return;
+  std::string why;
+  ASSERT_TRUE(first->MakeFilesystem(1, "ext4", &why, "-L twin")) << why;
+  ASSERT_TRUE(first->MakeFilesystem(2, "vfat", &why, "-F 16 -n TWIN")) << why;
+  ASSERT_TRUE(RunChecked("sync && dd if=" + ShellQuote(first->file()) + " of=" +
+                             ShellQuote(second->device()) + " bs=1M conv=fsync status=none",
+                         &why))
+      << why;
+  ASSERT_TRUE(second->Rescan(&why)) << why;
+
+  // One snapshot for all lists, so that they see one assignment of letters
+  // even while other loop devices come and go.
+  Machine m;
+  const InventoryContext context = m.Context();
+  VolumeSnapshot volumes(m.storage, m.letters);
+  DriveList drives;
+  FillPhysicalRededList(context, volumes, drives);
+  DriveList logical;
+  FillLogicalRededList(context, volumes, logical);
+  for (const LoopDisk* disk : {first.get(), second.get()}) {
+    SCOPED_TRACE(disk->device());
+    // The letters the logical-drive list gives the disk's two volumes.
+    std::string letters[2];
+    for (int p = 0; p < 2; ++p) {
+      const int volume = EntryFor(logical, disk->Partition(p + 1));
+      ASSERT_GE(volume, 0) << disk->Partition(p + 1) << " is in the logical-drive list";
+      letters[p] = logical.At(volume).Caption.substr(0, 1);
+      EXPECT_EQ(logical.At(volume).Caption, letters[p] + ":\\ " + kVolumeSize);
+    }
+    const int drive = EntryFor(drives, disk->device());
+    ASSERT_GE(drive, 0) << "the drive's record names its node";
+    EXPECT_EQ(drives.At(drive).Caption.rfind("[ " + letters[0] + ": " + letters[1] + ":  ] ", 0),
+              0u)
+        << drives.At(drive).Caption;
+
+    drives.SetSelected(drive);
+    DriveList partitions;
+    FillPartitionList(context, volumes, drives, partitions);
+    ASSERT_EQ(partitions.Count(), 2) << drives.At(drive).Caption;
+    for (int p = 0; p < 2; ++p) {
+      EXPECT_EQ(partitions.At(p).Record->DeviceNode, disk->Partition(p + 1));
+      EXPECT_EQ(partitions.At(p).Caption.rfind("[ " + letters[p] + ": ] ", 0), 0u)
+          << partitions.At(p).Caption;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // Reading and writing loop devices through handles, and the exclusive
-// claims that keep writes out of mounted partitions.
+// claims that keep writes out of mounted partitions and off a disk whose
+// partition is in use.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -117,7 +118,8 @@ TEST(LoopWrite, MountedPartitionRefusesOverlappingWrites) {
       {p1, 0, 0, false},                                // the partition node itself
       {disk->device(), kP2, kP2 + kPartSectors, true},  // partition 2 only
       {disk->Partition(2), 0, 0, true},                 // its node
-      {disk->device(), 0, kP1, true},                   // the gap before partition 1
+      {disk->device(), 0, kP1, false},                  // the table, outside partition 1
+      {disk->device(), kP2 + kPartSectors, kP2 + kPartSectors + 8, false},  // after both
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " " + std::to_string(c.start) + ".." + std::to_string(c.end));

@@ -31,6 +31,7 @@ uint32_t FakeDriveLetters::DriveType(const std::string& rootPath) {
 }
 
 bool FakeDriveLetters::GetVolumeInformation(const std::string& rootPath, VolumeInformation& out) {
+  ++volumeQueries_[LetterOf(rootPath)];
   const FakeLetter* letter = Letter(LetterOf(rootPath));
   if (letter == nullptr || !letter->VolumeReadable) return false;
   out = letter->Volume;

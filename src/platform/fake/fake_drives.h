@@ -47,6 +47,12 @@ class FakeDriveLetters final : public IDriveLetters {
     nodes_[devicePath] = node;
   }
 
+  // How often the volume information of a letter was asked for.
+  int VolumeQueries(char letter) const {
+    const auto found = volumeQueries_.find(letter);
+    return found == volumeQueries_.end() ? 0 : found->second;
+  }
+
   // "\\.\X:".
   static std::string VolumePath(char letter);
 
@@ -57,6 +63,7 @@ class FakeDriveLetters final : public IDriveLetters {
   FakeStorage& storage_;
   std::map<char, FakeLetter> letters_;
   std::map<std::string, std::string> nodes_;
+  std::map<char, int> volumeQueries_;
 };
 
 }  // namespace kvt::fake

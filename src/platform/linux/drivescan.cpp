@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <map>
+
 #include "platform/linux/blkidprobe.h"
 #include "platform/linux/uniquefd.h"
 
@@ -21,9 +23,21 @@ std::string RootDeviceName(const Sysfs& sysfs) {
   return dev ? dev->name : std::string();
 }
 
+// The signature on the device at path; nothing when it cannot be opened or
+// holds none.
+std::optional<FsInfo> ProbeNode(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return std::nullopt;
+  return ProbeFilesystem(fd.get());
+}
+
+bool IsFilesystem(const std::optional<FsInfo>& fs) { return fs && fs->usage == "filesystem"; }
+
 // Whole disks and partitions of the physical drives, then the device-mapper
-// and RAID devices, which sit on no physical drive.
-std::vector<VolumeCandidate> Candidates(const DeviceDirs& dirs, const Sysfs& sysfs) {
+// and RAID devices, which sit on no physical drive. The signature found on
+// each goes into found, by kernel name.
+std::vector<VolumeCandidate> Candidates(const DeviceDirs& dirs, const Sysfs& sysfs,
+                                        std::map<std::string, FsInfo>& found) {
   std::vector<VolumeCandidate> out;
   std::vector<std::string> drives = sysfs.PhysicalDrives();
   for (size_t n = 0; n < drives.size() && n <= MaxPhysicalReded; ++n) {
@@ -40,7 +54,9 @@ std::vector<VolumeCandidate> Candidates(const DeviceDirs& dirs, const Sysfs& sys
   std::string root = RootDeviceName(sysfs);
   for (VolumeCandidate& c : out) {
     c.isRoot = !root.empty() && c.name == root;
-    c.filesystem = HoldsFilesystem(dirs.dev + "/" + c.name);
+    std::optional<FsInfo> fs = ProbeNode(dirs.dev + "/" + c.name);
+    c.filesystem = IsFilesystem(fs);
+    if (fs) found.emplace(c.name, std::move(*fs));
   }
   return out;
 }
@@ -54,24 +70,26 @@ std::optional<std::string> PhysicalDriveNode(const DeviceDirs& dirs, int n) {
   return dirs.dev + "/" + drives[static_cast<size_t>(n)];
 }
 
-std::vector<std::pair<char, std::string>> ScanDriveLetters(const DeviceDirs& dirs) {
-  std::vector<std::pair<char, std::string>> letters;
+std::vector<LetterDevice> ScanLetterDevices(const DeviceDirs& dirs) {
+  std::vector<LetterDevice> letters;
   for (char letter : {'A', 'B'}) {
     std::string node = dirs.dev + "/fd" + std::to_string(letter - 'A');
-    if (IsBlockDevice(node)) letters.emplace_back(letter, node);
+    if (IsBlockDevice(node)) letters.push_back({letter, node, std::nullopt});
   }
-  Sysfs sysfs(dirs.sys);
-  for (auto& [letter, name] : AssignDriveLetters(Candidates(dirs, sysfs))) {
-    letters.emplace_back(letter, dirs.dev + "/" + name);
+  std::map<std::string, FsInfo> found;
+  std::vector<VolumeCandidate> candidates = Candidates(dirs, Sysfs(dirs.sys), found);
+  for (auto& [letter, name] : AssignDriveLetters(std::move(candidates))) {
+    letters.push_back({letter, dirs.dev + "/" + name, found.at(name)});
   }
   return letters;
 }
 
-bool HoldsFilesystem(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) return false;
-  std::optional<FsInfo> fs = ProbeFilesystem(fd.get());
-  return fs && fs->usage == "filesystem";
+std::vector<std::pair<char, std::string>> ScanDriveLetters(const DeviceDirs& dirs) {
+  std::vector<std::pair<char, std::string>> letters;
+  for (LetterDevice& device : ScanLetterDevices(dirs)) {
+    letters.emplace_back(device.letter, std::move(device.node));
+  }
+  return letters;
 }
 
 }  // namespace kvt::linuxp

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/blkidprobe.h"
 #include "platform/linux/sysfs.h"
 
 namespace kvt::linuxp {
@@ -19,13 +20,21 @@ struct DeviceDirs {
 // The device node of physical drive n ("/dev/sda"), or nothing.
 std::optional<std::string> PhysicalDriveNode(const DeviceDirs& dirs, int n);
 
+// A drive letter, its device node and the file system the scan found there.
+struct LetterDevice {
+  char letter = 0;
+  std::string node;
+  // The device's signature as the scan read it; nothing for the floppy
+  // drives, whose media the scan does not read.
+  std::optional<FsInfo> fs;
+};
+
 // Drive letters and their device nodes: A: and B: for the floppy drives
 // that exist, then C: on for the devices that hold a recognised file
-// system (root file system first). Ordered by letter.
+// system (root file system first). Ordered by letter. Every candidate
+// device is opened once.
+std::vector<LetterDevice> ScanLetterDevices(const DeviceDirs& dirs);
+// The same, letters and nodes only.
 std::vector<std::pair<char, std::string>> ScanDriveLetters(const DeviceDirs& dirs);
-
-// True when the device or file at path holds a file system libblkid
-// recognises (usage "filesystem").
-bool HoldsFilesystem(const std::string& path);
 
 }  // namespace kvt::linuxp

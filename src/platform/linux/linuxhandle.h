@@ -39,6 +39,7 @@ class LinuxHandle : public IHandle {
   int64_t UncachedUnit() const override { return unit_; }
   int64_t Size() override;
   SysError LastError() const override { return err_; }
+  std::string DeviceNode() const override { return target_.node; }
 
   bool QueryPartitionInfo(PARTITION_INFORMATION& out) override;
   bool QueryGeometry(DISK_GEOMETRY& out) override;

@@ -1,10 +1,15 @@
 // Opening existing devices and files, with the exclusive claims that keep
 // writes out of mounted or otherwise busy partitions.
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <optional>
+
+#include "platform/linux/blkidprobe.h"
 #include "platform/linux/devicenames.h"
 #include "platform/linux/linuxhandle.h"
 #include "platform/linux/linuxstorage.h"
@@ -73,6 +78,33 @@ Error ClaimFailure(const DeviceDirs& dirs, const OpenedTarget& t, const std::str
   return Failure("drive is mounted or in use", node, code);
 }
 
+// A device the kernel keeps read-only (a write-protected card, a loop
+// device attached read-only) takes no write at all: refused with the
+// system's reason before anything is claimed or written.
+std::optional<Error> ReadOnlyRefusal(const std::string& node) {
+  UniqueFd fd(::open(node.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return Failure("cannot open for writing", node, errno);
+  int readOnly = 0;
+  if (::ioctl(fd.get(), BLKROGET, &readOnly) == 0 && readOnly != 0) {
+    return Failure("cannot open for writing", node, EROFS);
+  }
+  return std::nullopt;
+}
+
+// The extended partitions of the disk's table, with the area each spans;
+// none when the table cannot be read.
+std::vector<ContainerExtent> TableContainers(const DeviceDirs& dirs, const std::string& disk) {
+  UniqueFd fd(::open((dirs.dev + "/" + disk).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return {};
+  std::optional<PartitionTable> table = ReadPartitionTable(fd.get());
+  std::vector<ContainerExtent> containers;
+  if (!table) return containers;
+  for (const RawPartition& p : table->partitions) {
+    if (p.extended) containers.push_back({p.partno, p.start, p.size});
+  }
+  return containers;
+}
+
 // Opens a block device for writing: every claimed device with O_EXCL,
 // the target itself read-write (with O_EXCL when it is among the claims).
 HandleResult OpenBlockForWriting(const DeviceDirs& dirs, OpenedTarget t, const OpenRequest& req) {
@@ -80,11 +112,11 @@ HandleResult OpenBlockForWriting(const DeviceDirs& dirs, OpenedTarget t, const O
       (req.WriteEnd != 0 && req.WriteEnd < req.WriteStart)) {
     return Failure("invalid write range", t.node, EINVAL);
   }
+  if (std::optional<Error> refused = ReadOnlyRefusal(t.node)) return *refused;
   std::vector<std::string> names{std::string()};  // "": the target itself
   if (t.sys) {
-    std::vector<SysBlockDevice> parts;
-    if (!t.sys->partition) parts = Sysfs(dirs.sys).Partitions(t.sys->disk);
-    names = ClaimsFor(*t.sys, parts, req.WriteStart, req.WriteEnd);
+    names = ClaimsFor(*t.sys, Sysfs(dirs.sys).Partitions(t.sys->disk),
+                      TableContainers(dirs, t.sys->disk), req.WriteStart, req.WriteEnd);
   }
   UniqueFd main;
   std::vector<UniqueFd> claims;

@@ -52,8 +52,10 @@ std::vector<BlockEntry> Sysfs::BlockEntries() const {
   for (const fs::directory_entry& d : fs::directory_iterator(fs::path(root_) / "block", ec)) {
     BlockEntry e;
     e.name = d.path().filename().string();
-    e.partition = Exists(d.path() / "partition");
-    e.loopBacked = Exists(d.path() / "loop" / "backing_file");
+    // <root>/block lists whole disks only, and only loop devices have a
+    // backing file: the drive numbers are looked up often, so the entries
+    // spare the questions that cannot be true.
+    e.loopBacked = e.name.starts_with("loop") && Exists(d.path() / "loop" / "backing_file");
     entries.push_back(std::move(e));
   }
   return entries;

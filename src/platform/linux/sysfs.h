@@ -29,7 +29,7 @@ class Sysfs {
  public:
   explicit Sysfs(std::string root = "/sys");
 
-  // The entries of <root>/block with their partition and loop attributes.
+  // The entries of <root>/block (whole disks) with their loop attribute.
   std::vector<BlockEntry> BlockEntries() const;
   // Physical drive N is element N.
   std::vector<std::string> PhysicalDrives() const;

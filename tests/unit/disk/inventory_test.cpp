@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -461,6 +462,54 @@ TEST(FindVolumeLetter, MatchesExtentAndDiskGeometry) {
     record.Layout = probe.Layout;
     EXPECT_EQ(FindVolumeLetter(w.Context(), record, c.index, probe.GeometryBytes), c.letter)
         << c.name;
+  }
+}
+
+// A fill asks about each lettered volume at most once, however many
+// layout entries its letter search visits, and the next fill asks again.
+TEST(ListFills, AskAboutEachVolumeOncePerFill) {
+  using Fill = std::function<void(ListWorld&, DriveList & drives, DriveList & list)>;
+  const std::vector<std::pair<const char*, Fill>> cases = {
+      {"drives",
+       [](ListWorld& w, DriveList&, DriveList& l) { FillPhysicalRededList(w.Context(), l); }},
+      {"partitions of drive 1", [](ListWorld& w, DriveList& drives,
+                                   DriveList& l) { FillPartitionList(w.Context(), drives, l); }},
+      {"logical drives",
+       [](ListWorld& w, DriveList&, DriveList& l) { FillLogicalRededList(w.Context(), l); }},
+  };
+  const std::string letters = "ACDEFG";
+  for (const auto& [name, fill] : cases) {
+    ListWorld w;
+    FloppyWithMedium(w);
+    w.AddDrive(0, GiB, "Disk", "IDE", TwoPartitions);
+    w.AddDrive(1, GiB, "Disk", "IDE",
+               {{2048, 4096, 0x83, 1}, {8192, 4096, 0x83, 2}, {16384, 4096, 0x83, 3}});
+    w.AddVolume('C', 0, 0);
+    w.AddVolume('D', 0, 1);
+    w.AddVolume('E', 1, 0);
+    w.AddVolume('F', 1, 1);
+    w.AddVolume('G', 1, 2);
+    DriveList drives;
+    FillPhysicalRededList(w.Context(), drives);
+    drives.SetSelected(2);
+    for (int round = 1; round <= 2; ++round) {
+      const size_t before = w.storage.Opens().size();
+      std::map<char, int> opens, queries;
+      for (char l : letters) queries[l] = w.letters.VolumeQueries(l);
+      DriveList list;
+      fill(w, drives, list);
+      EXPECT_FALSE(list.Count() == 0) << name;
+      for (size_t i = before; i < w.storage.Opens().size(); ++i) {
+        const std::string& path = w.storage.Opens()[i].Path;
+        if (path.size() == 6 && path[5] == ':') ++opens[path[4]];
+      }
+      for (char l : letters) {
+        SCOPED_TRACE(std::string(name) + ", fill " + std::to_string(round) + ", " + l + ":");
+        EXPECT_LE(opens[l], 3) << "more than one probe";
+        EXPECT_LE(w.letters.VolumeQueries(l) - queries[l], 1) << "volume asked about again";
+      }
+      EXPECT_EQ(opens['E'], 3) << name << ", fill " << round << ": E: was not probed afresh";
+    }
   }
 }
 
