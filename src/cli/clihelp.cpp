@@ -47,7 +47,7 @@ constexpr std::array<OptionHelp, 9> kOptionHelp = {{
     {"--log", "create clone", "save the log too: IMAGE.log, or clone's into this folder"},
     {"--verify", "info", "inflate every block and check the index table against the blocks"},
     {"--verify", "create restore clone",
-     "read back what was written, bypassing the cache, and compare"},
+     "read back what was written (uncached) and compare"},
     {"-f, --foreground", "mount", "stay in the foreground (Ctrl-C unmounts)"},
     {"--yes", "create restore clone", "answer every question Yes"},
 }};

@@ -34,7 +34,7 @@ TEST(CliHelp, InvocationsPrintTheirTextAndExitStatus) {
       {"--help", 0, true, "  4  done, but not every sector could be read"},
       {"help", 0, true, "  --valid-partitions    create: of a whole drive, read only up"},
       {"help create", 0, true, "usage: kvtimg create [--level low|medium|high|none|raw]"},
-      {"restore --help", 0, true, "usage: kvtimg restore [--yes] IMAGE TARGET"},
+      {"restore --help", 0, true, "usage: kvtimg restore [--verify] [--yes] IMAGE TARGET"},
       {"help info", 0, true, "  --verify              inflate every block"},
       {"help help", 0, true, "usage: kvtimg help [COMMAND]"},
       {"--version", 0, true, "kvtimg 1.1\n"},
