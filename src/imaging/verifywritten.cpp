@@ -173,7 +173,8 @@ std::optional<RunResult> VerifyImageFile(IStorage& storage, IRunHost& host,
     host.PumpEvents();
     return true;
   };
-  Result<ImageCheck> check = VerifyImage(uncached, image, VerifyDepth::Inflate, ImageFormCheck::ByMagic, progress);
+  Result<ImageCheck> check =
+      VerifyImage(uncached, image, VerifyDepth::Inflate, ImageFormCheck::ByMagic, progress);
   if (!check && host.StopRequested()) return Stop(host, texts, checked);
   if (!check) return Fail(host, texts, check.error());
   if (check->Raw || !check->HasIndex || check->StoredSectors != sectors ||

@@ -554,8 +554,9 @@ TEST_F(RestoreRunTest, SameResultForAnyNumberOfThreads) {
   std::vector<std::string> firstLog;
   for (int threads : {1, 2, 3, 8}) {
     SCOPED_TRACE(threads);
-    SetUp();  // a fresh host and target, and the 300-sector image ...
-    storage.AddFile(kImage, damaged);  // ... replaced by the damaged one
+    // A fresh host and target; SetUp's own image gives way to the damaged one.
+    SetUp();
+    storage.AddFile(kImage, damaged);
     options.Threads = threads;
     for (int64_t s : {128, 200}) storage.Disk(kDevice)->Faults().BadWriteSectors.insert(2048 + s);
     EXPECT_EQ(Run().Outcome, RunOutcome::Failed);
