@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Throughput figures on the sample disk: baseline tools (dd bs=64K, gzip -6,
-# pigz -6 -p2) and the kvtimg runs (create at every level, restore, clone;
-# file to file), and beside the restore a copy out of the same image mounted
-# with kvtimg mount (needs root and fusermount3). Prints one line per measurement: seconds, MiB/s of the
-# sample's size, the size of what was written and, when /usr/bin/time is
-# there, the peak resident memory. Asserts nothing.
+# pigz -1/-6/-9 -p2, pigz -d) and the kvtimg runs (create at every level,
+# restore, clone, info --verify; file to file, every writer ending with
+# fsync), and beside the restore a copy out of the same image mounted with
+# kvtimg mount (needs root and fusermount3). Prints one line per
+# measurement: seconds, MiB/s of the sample's size, the size of what was
+# written and, when /usr/bin/time is there, the peak resident memory; then
+# each kvtimg row next to its peer with the throughput ratio (and the size
+# ratio for compressed images). Asserts nothing.
 #
 #   bench/run_bench.sh [SAMPLE] [WORKDIR]
 #
@@ -43,11 +46,16 @@ settle() {
   if [[ ${DROP_CACHES:-0} == 1 ]]; then echo 3 >/proc/sys/vm/drop_caches; fi
 }
 
+# Seconds and output bytes of every measurement, by name, for the ratios.
+declare -A seconds=() outsize=()
+
 # report NAME START END OUTPUT_FILE PEAK_KIB: one line of figures for a finished measurement.
 report() {
   local name=$1 start=$2 end=$3 output=$4 peak=$5
   local out_bytes=0
   [[ -e $output ]] && out_bytes=$(stat -c %s "$output")
+  seconds[$name]=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')
+  outsize[$name]=$out_bytes
   awk -v n="$name" -v s="$start" -v e="$end" -v in_b="$sample_bytes" -v out_b="$out_bytes" \
     -v peak="$peak" 'BEGIN {
     t = e - s; if (t <= 0) t = 1e-9
@@ -114,17 +122,61 @@ clone_to() {  # clone_to OUTPUT: onto a file of the sample's size
 export -f copy_to gzip_to run_kvtimg create_to restore_to mounted_copy_to clone_to
 export sample sample_bytes kvtimg work
 
+gunzip_to() {  # gunzip_to OUTPUT GZ: pigz -d of GZ into OUTPUT
+  pigz -d -c "$2" >"$1"
+  sync -f "$1"
+}
+
+verify_image() {  # verify_image IMAGE
+  "$kvtimg" info --verify "$1" </dev/null >>"$work/kvtimg.log"
+}
+export -f gunzip_to verify_image
+
 bench_baselines() {
   measure "dd bs=64K" "$work/dd.img" copy_to "$work/dd.img"
   rm -f "$work/dd.img"
   measure "gzip -6" "$work/sample.gz" gzip_to "$work/sample.gz" gzip -6 -c
   rm -f "$work/sample.gz"
-  if command -v pigz >/dev/null; then
-    measure "pigz -6 -p2" "$work/sample.pigz.gz" gzip_to "$work/sample.pigz.gz" pigz -6 -p2 -c
-    rm -f "$work/sample.pigz.gz"
-  else
-    echo "pigz -6 -p2                  skipped: pigz is not installed"
+  if ! command -v pigz >/dev/null; then
+    echo "pigz                         skipped: pigz is not installed"
+    return
   fi
+  local level
+  for level in 1 6 9; do
+    measure "pigz -$level -p2" "$work/sample-$level.gz" gzip_to "$work/sample-$level.gz" \
+      pigz -$level -p2 -c
+    [[ $level == 6 ]] || rm -f "$work/sample-$level.gz"
+  done
+  measure "pigz -d" "$work/unpigz.img" gunzip_to "$work/unpigz.img" "$work/sample-6.gz"
+  rm -f "$work/unpigz.img" "$work/sample-6.gz"
+}
+
+# compare NAME PEER [SIZE]: NAME's throughput as a multiple of PEER's, and
+# with SIZE its output as a multiple of PEER's output.
+compare() {
+  local name=$1 peer=$2 size=${3:-}
+  if [[ -z ${seconds[$name]:-} || -z ${seconds[$peer]:-} ]]; then
+    printf '%-28s vs %-14s no figures\n' "$name" "$peer"
+    return
+  fi
+  awk -v n="$name" -v p="$peer" -v tn="${seconds[$name]}" -v tp="${seconds[$peer]}" \
+    -v on="${outsize[$name]}" -v op="${outsize[$peer]}" -v size="$size" 'BEGIN {
+    if (tn <= 0) tn = 1e-9
+    line = sprintf("%-28s vs %-14s %6.2f x throughput", n, p, tp / tn)
+    if (size != "" && op > 0) line = line sprintf("   %5.3f x size", on / op)
+    print line }'
+}
+
+bench_ratios() {
+  echo "--- ratios (throughput: the peer's time over kvtimg's)"
+  compare "kvtimg create --level low" "pigz -1 -p2" size
+  compare "kvtimg create --level medium" "pigz -6 -p2" size
+  compare "kvtimg create --level high" "pigz -9 -p2" size
+  compare "kvtimg create --level none" "dd bs=64K"
+  compare "kvtimg create --level raw" "dd bs=64K"
+  compare "kvtimg clone" "dd bs=64K"
+  compare "kvtimg restore (medium)" "pigz -d"
+  compare "kvtimg restore (medium)" "dd bs=64K"
 }
 
 bench_kvtimg() {
@@ -140,6 +192,7 @@ bench_kvtimg() {
     [[ $level == medium ]] || rm -f "$work/sample-$level.kvt"
   done
   if [[ -e $work/sample-medium.kvt ]]; then
+    measure "kvtimg info --verify (medium)" "" verify_image "$work/sample-medium.kvt"
     measure "kvtimg restore (medium)" "$work/restored.img" \
       restore_to "$work/restored.img" "$work/sample-medium.kvt"
     if ! cmp -s "$sample" "$work/restored.img"; then
@@ -179,6 +232,7 @@ main() {
   [[ ${DROP_CACHES:-0} == 1 ]] || cat "$sample" >/dev/null
   bench_baselines
   bench_kvtimg
+  bench_ratios
 }
 
 main

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
-  zlib1g-dev libblkid-dev libfuse3-dev fuse3
+  zlib1g-dev libdeflate-dev libblkid-dev libfuse3-dev fuse3
   libgtest-dev libgmock-dev googletest
   util-linux fdisk e2fsprogs dosfstools mtools
   gzip pigz time locales ccache

@@ -85,4 +85,15 @@ fuzz_image_reader() {
 stage "image reader fuzzer"
 fuzz_image_reader
 
+# The imaging tests alone under ThreadSanitizer: the runs' block pipeline.
+tsan_imaging() {
+  cmake -S . -B build-tsan -DKVT_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVT_SANITIZE=thread \
+    "${launcher[@]}"
+  cmake --build build-tsan -j"$jobs" --target kvt_imaging_tests
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/kvt_imaging_tests
+}
+
+stage "thread sanitizer build of the imaging tests"
+tsan_imaging
+
 stage "all tests passed"

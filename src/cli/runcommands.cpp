@@ -11,7 +11,6 @@
 #include "imaging/devicerun.h"
 #include "imaging/dialoglines.h"
 #include "imaging/headerfill.h"
-#include "imaging/imagereader.h"
 #include "imaging/restorerun.h"
 #include "strings/formattext.h"
 #include "strings/messagedialogs.h"
@@ -73,14 +72,6 @@ std::string Description(const std::string& given, const RunPath& path,
   return given + " " + SizeText((path.end - path.start) * SectorSize, decimalSeparator);
 }
 
-// Bytes a restore of `image` writes, for the throughput: the sectors the
-// image holds, however large the target. 0 when it cannot be read; the run
-// then refuses it.
-int64_t ImageBytes(IStorage& storage, const std::string& image) {
-  Result<ImageReader> reader = ImageReader::Open(storage, image);
-  return reader ? reader->TotalSectors() * SectorSize : 0;
-}
-
 }  // namespace
 
 int RunCreateCommand(const Options& options, CliEnvironment& env, const CliTexts& texts) {
@@ -119,7 +110,6 @@ int RunCreateCommand(const Options& options, CliEnvironment& env, const CliTexts
   create.WriteLogFile = options.log;
   create.Verify = options.verify;
   create.ImagePath = options.second;
-  host.SetTotalBytes((create.SourceEnd - create.SourceStart) * SectorSize);
   const CreateRunTexts runTexts = LoadCreateRunTexts(env.strings, env.catalogue, env.languages);
   const CreateRunContext context{env.storage, env.volumes, env.locale, host, runTexts};
   return ExitStatus(RunCreate(context, std::move(create)));
@@ -138,7 +128,6 @@ int RunRestoreCommand(const Options& options, CliEnvironment& env, const CliText
   restore.TargetDescription = options.second;
   restore.Verify = options.verify;
   TerminalHost host = MakeHost(options, env, texts);
-  host.SetTotalBytes(ImageBytes(env.storage, options.first));
   const DeviceRunTexts runTexts = LoadDeviceRunTexts(env.strings, env.catalogue, env.languages);
   return ExitStatus(RunRestore(env.storage, host, runTexts, restore));
 }
@@ -170,7 +159,6 @@ int RunCloneCommand(const Options& options, CliEnvironment& env, const CliTexts&
         CloneLogFilePath(clone.LogFolder, env.locale.ShortDate(env.locale.Now()));
     host.Log(LogFileChoiceLine(env.strings, true, logFile));
   }
-  host.SetTotalBytes((source->end - source->start) * SectorSize);
   const DeviceRunTexts runTexts = LoadDeviceRunTexts(env.strings, env.catalogue, env.languages);
   return ExitStatus(RunClone(env.storage, env.locale, host, runTexts, clone));
 }

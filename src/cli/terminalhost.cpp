@@ -23,9 +23,6 @@ std::string Trim(const std::string& s) {
   return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
-// How often the progress line is redrawn at most.
-constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
-
 }  // namespace
 
 std::string WithoutAccessKey(const std::string& text) {
@@ -119,31 +116,21 @@ void TerminalHost::AppendMainMemo(const std::string& line) {
   std::fflush(streams_.out);
 }
 
-int64_t TerminalHost::BytesDone() const {
-  if (bytesRemaining_ >= 0 && totalBytes_ >= bytesRemaining_) return totalBytes_ - bytesRemaining_;
-  return totalBytes_ / 100 * percent_;
+// The run reports at most once per ProgressInterval(), so every report is
+// drawn.
+void TerminalHost::ShowProgress(const RunProgress& progress) {
+  progress_ = progress;
+  DrawProgress();
 }
 
-void TerminalHost::SetProgress(int percent) {
-  percent_ = percent;
-  DrawProgress(false);
-}
-
-void TerminalHost::SetBytesRemaining(const std::string& text) {
-  char* end = nullptr;
-  const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (end != text.c_str() && value >= 0) bytesRemaining_ = value;
-}
-
-void TerminalHost::DrawProgress(bool force) {
+void TerminalHost::DrawProgress() {
   if (!streams_.errTerminal) return;
   const auto now = std::chrono::steady_clock::now();
-  if (!force && progressShown_ && now - lastDraw_ < kRedrawInterval) return;
-  lastDraw_ = now;
   const double elapsed = std::chrono::duration<double>(now - started_).count();
+  const int percent = Percent(progress_.Done, progress_.Total);
   const std::string prefix = phase_.empty() ? "" : phase_ + ": ";
   std::fprintf(streams_.err, "\r\033[K%s%s", prefix.c_str(),
-               ProgressLine(texts_, percent_, BytesDone(), elapsed).c_str());
+               ProgressLine(texts_, percent, progress_.Done, elapsed).c_str());
   std::fflush(streams_.err);
   progressShown_ = true;
 }
@@ -151,8 +138,7 @@ void TerminalHost::DrawProgress(bool force) {
 void TerminalHost::BeginPhase(const std::string& name) {
   ClearProgress();
   phase_ = name;
-  percent_ = 0;
-  bytesRemaining_ = -1;
+  progress_ = {};
   started_ = std::chrono::steady_clock::now();
 }
 

@@ -58,19 +58,12 @@ class TerminalHost final : public IRunHost {
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
-  // Bytes the run transfers in all, for the throughput before the run
-  // reports bytes remaining itself.
-  void SetTotalBytes(int64_t bytes) { totalBytes_ = bytes; }
-
   void Log(const std::string& line) override;
   std::string LogText() const override;
   void SetMainMemo(const std::string& /*text*/) override {}
   void AppendMainMemo(const std::string& line) override;
 
-  void SetProgress(int percent) override;
-  void SetBufferProgress(int /*percent*/) override {}
-  void SetBytesRemaining(const std::string& text) override;
-  void SetFileSize(const std::string& /*text*/) override {}
+  void ShowProgress(const RunProgress& progress) override;
   void SetCaption(const std::string& /*text*/) override {}
   bool IsMinimised() const override { return false; }
 
@@ -90,8 +83,7 @@ class TerminalHost final : public IRunHost {
  private:
   // Removes the progress line from the terminal before other output.
   void ClearProgress();
-  void DrawProgress(bool force);
-  int64_t BytesDone() const;
+  void DrawProgress();
 
   HostTexts texts_;
   HostStreams streams_;
@@ -101,13 +93,10 @@ class TerminalHost final : public IRunHost {
   bool stopNoted_ = false;
   std::vector<std::string> log_;
 
-  int64_t totalBytes_ = 0;
-  int64_t bytesRemaining_ = -1;  // -1 until the run reports it
-  int percent_ = 0;
+  RunProgress progress_;
   std::string phase_;  // shown before the progress line once a further phase began
   bool progressShown_ = false;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point lastDraw_{};
 };
 
 }  // namespace kvt::cli

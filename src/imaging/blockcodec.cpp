@@ -1,5 +1,6 @@
 #include "imaging/blockcodec.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <climits>
@@ -12,13 +13,34 @@
 namespace kvt {
 namespace {
 
-Error CodecError(std::string what, const z_stream* stream = nullptr) {
+Error CodecError(std::string what, std::string reason = {}) {
   Error e{.what = std::move(what), .path = {}, .offset = -1, .sys = {}};
-  if (stream != nullptr && stream->msg != nullptr) e.sys.text = stream->msg;
+  e.sys.text = std::move(reason);
   return e;
 }
 
 bool FitsZlib(size_t n) { return n <= UINT_MAX; }
+
+// Names what is wrong with a stream libdeflate refused as bad data, in
+// zlib's words: a stream cut short, or data that does not inflate.
+Error DiagnoseBadStream(std::span<const uint8_t> input, size_t expected) {
+  z_stream s{};
+  if (inflateInit(&s) != Z_OK) return CodecError("compressed stream does not inflate");
+  std::vector<uint8_t> scratch(expected + 1);
+  s.next_in = const_cast<Bytef*>(input.data());  // zlib does not write through it
+  s.avail_in = static_cast<uInt>(input.size());
+  s.next_out = scratch.data();
+  s.avail_out = static_cast<uInt>(scratch.size());
+  const int code = inflate(&s, Z_FINISH);
+  const std::string reason = s.msg != nullptr ? s.msg : "";
+  const uLong made = s.total_out;
+  inflateEnd(&s);
+  if (code == Z_BUF_ERROR && made <= expected) {
+    return CodecError("compressed stream ends early (inflated " + std::to_string(made) + " of " +
+                      std::to_string(expected) + " bytes)");
+  }
+  return CodecError("compressed stream does not inflate", reason);
+}
 
 }  // namespace
 
@@ -43,67 +65,55 @@ BlockCompressor::BlockCompressor(int level) : level_(level) {}
 BlockCompressor::~BlockCompressor() { Release(); }
 
 BlockCompressor::BlockCompressor(BlockCompressor&& other) noexcept
-    : level_(other.level_), stream_(std::exchange(other.stream_, nullptr)) {}
+    : level_(other.level_), state_(std::exchange(other.state_, nullptr)) {}
 
 BlockCompressor& BlockCompressor::operator=(BlockCompressor&& other) noexcept {
   if (this != &other) {
     Release();
     level_ = other.level_;
-    stream_ = std::exchange(other.stream_, nullptr);
+    state_ = std::exchange(other.state_, nullptr);
   }
   return *this;
 }
 
 void BlockCompressor::Release() {
-  if (stream_ == nullptr) return;
-  deflateEnd(stream_);
-  delete stream_;
-  stream_ = nullptr;
+  if (state_ == nullptr) return;
+  libdeflate_free_compressor(state_);
+  state_ = nullptr;
 }
 
 Status BlockCompressor::Prepare() {
-  if (stream_ != nullptr) {
-    if (deflateReset(stream_) == Z_OK) return {};
-    Release();  // a state that cannot be reset is rebuilt
+  if (state_ != nullptr) return {};
+  if (level_ < 0 || level_ > 12) {
+    return CodecError("invalid compression level " + std::to_string(level_));
   }
-  stream_ = new (std::nothrow) z_stream{};
-  if (stream_ == nullptr) return CodecError("not enough memory to compress a block");
-  const int rc = deflateInit(stream_, level_);
-  if (rc != Z_OK) {
-    Error e =
-        CodecError(rc == Z_STREAM_ERROR ? "invalid compression level " + std::to_string(level_)
-                                        : "cannot start compressing a block",
-                   stream_);
-    delete stream_;
-    stream_ = nullptr;
-    return e;
-  }
+  state_ = libdeflate_alloc_compressor(level_);
+  if (state_ == nullptr) return CodecError("not enough memory to compress a block");
   return {};
 }
 
 Result<int64_t> BlockCompressor::CompressBlock(std::span<const uint8_t> input,
                                                std::vector<uint8_t>& out) {
-  if (!FitsZlib(input.size())) return CodecError("block too large to compress");
+  if (!FitsZlib(input.size()) || input.size() > static_cast<size_t>(BlockBytes)) {
+    return CodecError("block too large to compress");
+  }
   if (Status st = Prepare(); !st) return st.error();
-  const size_t bound = deflateBound(stream_, static_cast<uLong>(input.size()));
+  const size_t bound = libdeflate_zlib_compress_bound(state_, input.size());
   const size_t old = out.size();
   try {
     out.resize(old + bound);
   } catch (const std::bad_alloc&) {
     return CodecError("not enough memory to compress a block");
   }
-  stream_->next_in = const_cast<Bytef*>(input.data());  // zlib does not write through it
-  stream_->avail_in = static_cast<uInt>(input.size());
-  stream_->next_out = out.data() + old;
-  stream_->avail_out = static_cast<uInt>(bound);
-  const int rc = deflate(stream_, Z_FINISH);
-  if (rc != Z_STREAM_END) {
+  const size_t length =
+      libdeflate_zlib_compress(state_, input.data(), input.size(), out.data() + old, bound);
+  // Readers refuse a block longer than zlib's bound, so none may be written.
+  if (length == 0 || static_cast<int64_t>(length) > MaxCompressedBlockLength()) {
     out.resize(old);
-    return CodecError("cannot compress a block", stream_);
+    return CodecError("cannot compress a block");
   }
-  const auto length = static_cast<int64_t>(stream_->total_out);
-  out.resize(old + static_cast<size_t>(length));
-  return length;
+  out.resize(old + length);
+  return static_cast<int64_t>(length);
 }
 
 Result<int64_t> CompressBlock(int level, std::span<const uint8_t> input,
@@ -117,36 +127,26 @@ Result<int64_t> CompressBlock(int level, std::span<const uint8_t> input,
 BlockInflater::~BlockInflater() { Release(); }
 
 BlockInflater::BlockInflater(BlockInflater&& other) noexcept
-    : stream_(std::exchange(other.stream_, nullptr)) {}
+    : state_(std::exchange(other.state_, nullptr)) {}
 
 BlockInflater& BlockInflater::operator=(BlockInflater&& other) noexcept {
   if (this != &other) {
     Release();
-    stream_ = std::exchange(other.stream_, nullptr);
+    state_ = std::exchange(other.state_, nullptr);
   }
   return *this;
 }
 
 void BlockInflater::Release() {
-  if (stream_ == nullptr) return;
-  inflateEnd(stream_);
-  delete stream_;
-  stream_ = nullptr;
+  if (state_ == nullptr) return;
+  libdeflate_free_decompressor(state_);
+  state_ = nullptr;
 }
 
 Status BlockInflater::Prepare() {
-  if (stream_ != nullptr) {
-    if (inflateReset(stream_) == Z_OK) return {};
-    Release();
-  }
-  stream_ = new (std::nothrow) z_stream{};
-  if (stream_ == nullptr) return CodecError("not enough memory to inflate a block");
-  if (inflateInit(stream_) != Z_OK) {
-    Error e = CodecError("cannot start inflating a block", stream_);
-    delete stream_;
-    stream_ = nullptr;
-    return e;
-  }
+  if (state_ != nullptr) return {};
+  state_ = libdeflate_alloc_decompressor();
+  if (state_ == nullptr) return CodecError("not enough memory to inflate a block");
   return {};
 }
 
@@ -155,45 +155,28 @@ Status BlockInflater::InflateBlock(std::span<const uint8_t> input, std::span<uin
     return CodecError("block too large to inflate");
   }
   if (Status st = Prepare(); !st) return st;
-  stream_->next_in = const_cast<Bytef*>(input.data());  // zlib does not write through it
-  stream_->avail_in = static_cast<uInt>(input.size());
-  stream_->next_out = output.data();
-  stream_->avail_out = static_cast<uInt>(output.size());
-  return CheckEnd(output, inflate(stream_, Z_FINISH));
+  size_t usedIn = 0;
+  size_t madeOut = 0;
+  const libdeflate_result code = libdeflate_zlib_decompress_ex(
+      state_, input.data(), input.size(), output.data(), output.size(), &usedIn, &madeOut);
+  return CheckEnd(input, output, code, usedIn, madeOut);
 }
 
 // Judges how inflating stopped: only a stream that ended exactly at the
 // end of output and of input is good.
-Status BlockInflater::CheckEnd(std::span<uint8_t> output, int code) {
+Status BlockInflater::CheckEnd(std::span<const uint8_t> input, std::span<uint8_t> output, int code,
+                               size_t usedIn, size_t madeOut) {
   const std::string expected = std::to_string(output.size());
-  if (code != Z_STREAM_END && code != Z_OK && code != Z_BUF_ERROR) {
-    return CodecError(code == Z_MEM_ERROR ? "not enough memory to inflate a block"
-                                          : "compressed stream does not inflate",
-                      stream_);
+  if (code == LIBDEFLATE_INSUFFICIENT_SPACE) {
+    return CodecError("compressed stream inflates to more than " + expected + " bytes");
   }
-  if (code != Z_STREAM_END && stream_->avail_out == 0) {
-    // Output is full but the stream goes on: see whether it holds more data.
-    uint8_t extra = 0;
-    stream_->next_out = &extra;
-    stream_->avail_out = 1;
-    code = inflate(stream_, Z_FINISH);
-    if (stream_->total_out > output.size()) {
-      return CodecError("compressed stream inflates to more than " + expected + " bytes");
-    }
-    if (code == Z_DATA_ERROR || code == Z_NEED_DICT || code == Z_MEM_ERROR) {
-      return CodecError("compressed stream does not inflate", stream_);
-    }
-  }
-  if (code != Z_STREAM_END) {
-    return CodecError("compressed stream ends early (inflated " +
-                      std::to_string(stream_->total_out) + " of " + expected + " bytes)");
-  }
-  if (stream_->total_out != output.size()) {
-    return CodecError("compressed stream inflates to " + std::to_string(stream_->total_out) +
+  if (code != LIBDEFLATE_SUCCESS) return DiagnoseBadStream(input, output.size());
+  if (madeOut != output.size()) {
+    return CodecError("compressed stream inflates to " + std::to_string(madeOut) +
                       " bytes instead of " + expected);
   }
-  if (stream_->avail_in != 0) {
-    return CodecError(std::to_string(stream_->avail_in) +
+  if (usedIn != input.size()) {
+    return CodecError(std::to_string(input.size() - usedIn) +
                       " bytes follow the end of the compressed stream");
   }
   return {};

@@ -1,5 +1,7 @@
 // Compression and strict inflation of one image block: every block is one
-// complete, independent zlib stream (zlib header, deflate data, Adler-32).
+// complete, independent zlib stream (zlib header, deflate data, Adler-32),
+// made and read with libdeflate; any zlib reads them, and they read any
+// zlib's.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +10,16 @@
 
 #include "platform/result.h"
 
-struct z_stream_s;
+struct libdeflate_compressor;
+struct libdeflate_decompressor;
 
 namespace kvt {
 
-// The levels the create run offers: none, low, the zlib default, high.
+// The libdeflate levels (0 to 12) behind the create run's choices. Level 0
+// stores the data in stored deflate blocks.
 inline constexpr int LevelNone = 0;
 inline constexpr int LevelLow = 1;
-inline constexpr int LevelDefault = -1;  // Z_DEFAULT_COMPRESSION, that is 6
+inline constexpr int LevelDefault = 6;
 inline constexpr int LevelHigh = 9;
 
 // The largest zlib stream a 65,536-byte block can compress to (deflateBound
@@ -24,9 +28,8 @@ inline constexpr int LevelHigh = 9;
 int64_t MaxCompressedBlockLength();
 
 // Compresses blocks, each into its own complete zlib stream. Keeps one
-// deflate state and resets it per block, so compressing makes no
-// allocation once the output vector has grown to size. One instance per
-// thread.
+// compressor for all blocks, so compressing makes no allocation once the
+// output vector has grown to size. One instance per thread.
 class BlockCompressor {
  public:
   explicit BlockCompressor(int level);
@@ -47,7 +50,7 @@ class BlockCompressor {
   void Release();
 
   int level_;
-  z_stream_s* stream_ = nullptr;  // owned; created on first use
+  libdeflate_compressor* state_ = nullptr;  // owned; created on first use
 };
 
 // One block with a fresh compressor (for callers that compress rarely).
@@ -55,7 +58,7 @@ Result<int64_t> CompressBlock(int level, std::span<const uint8_t> input, std::ve
 
 // Inflates blocks strictly: a block is good only when its stream inflates
 // to exactly output.size() bytes, ends, and has no bytes after its end.
-// Keeps one inflate state and resets it per block. One instance per thread.
+// Keeps one decompressor for all blocks. One instance per thread.
 class BlockInflater {
  public:
   BlockInflater() = default;
@@ -71,10 +74,11 @@ class BlockInflater {
 
  private:
   Status Prepare();
-  Status CheckEnd(std::span<uint8_t> output, int code);
+  Status CheckEnd(std::span<const uint8_t> input, std::span<uint8_t> output, int code,
+                  size_t usedIn, size_t madeOut);
   void Release();
 
-  z_stream_s* stream_ = nullptr;  // owned; created on first use
+  libdeflate_decompressor* state_ = nullptr;  // owned; created on first use
 };
 
 // One block with a fresh inflater.

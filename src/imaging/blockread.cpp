@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "disk/globaltypes.h"
+#include "imaging/kvttypes.h"
 
 namespace kvt {
 namespace {
@@ -13,8 +14,7 @@ namespace {
 // time, with retries; copies what each delivers into the buffer.
 void ReadSectorsOneByOne(IHandle& source, int64_t firstSector, int64_t from, int64_t to,
                          std::span<uint8_t> buffer, IRunHost& host,
-                         const std::function<void(int64_t)>& onBadSector,
-                         BlockReadResult& result) {
+                         const std::function<void(int64_t)>& onBadSector, BlockReadResult& result) {
   const int64_t unit = std::max<int64_t>(source.UncachedUnit(), SectorSize);
   const int64_t sectorsPerUnit = unit / SectorSize;
   std::vector<uint8_t> scratch(static_cast<size_t>(unit));
@@ -61,6 +61,15 @@ BlockReadResult ReadBlockWithFallback(IHandle& source, int64_t firstSector,
   const int64_t got = source.Read(buffer.data(), length);
   host.PumpEvents();
   if (got >= length) return result;
+  result.badSectors = FinishShortRead(source, firstSector, buffer, got, host, onBadSector);
+  return result;
+}
+
+int64_t FinishShortRead(IHandle& source, int64_t firstSector, std::span<uint8_t> buffer,
+                        int64_t got, IRunHost& host,
+                        const std::function<void(int64_t sector)>& onBadSector) {
+  BlockReadResult result;
+  const int64_t length = static_cast<int64_t>(buffer.size());
   // Whole sectors the read delivered are kept; a partial sector and the
   // rest are read again one by one. The tail beyond a short read is zeroed
   // first so nothing a failed read left behind reaches the image.
@@ -68,7 +77,25 @@ BlockReadResult ReadBlockWithFallback(IHandle& source, int64_t firstSector,
   std::fill(buffer.begin() + goodSectors * SectorSize, buffer.end(), uint8_t{0});
   ReadSectorsOneByOne(source, firstSector, goodSectors, length / SectorSize, buffer, host,
                       onBadSector, result);
-  return result;
+  return result.badSectors;
+}
+
+bool SourceBlockReader::operator()(PipelineBlock& block) {
+  if (next_ >= end_ || remaining_ <= 0) return false;
+  block.Bytes = NextBlockLength(remaining_);
+  remaining_ -= block.Bytes;
+  block.Sector = next_;
+  next_ += block.Bytes / SectorSize;
+  // Zero-filled before every read, so an unreadable sector stays zeros.
+  block.Input.assign(static_cast<size_t>(block.Bytes), 0);
+  if (!source_.Seek(block.Sector * SectorSize)) {
+    block.ReadFailed = true;
+    block.Fault.sys = source_.LastError();
+    return true;
+  }
+  block.Got = source_.Read(block.Input.data(), block.Bytes);
+  block.NeedsCaller = block.Got < block.Bytes;
+  return true;
 }
 
 }  // namespace kvt

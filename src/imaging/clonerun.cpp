@@ -9,6 +9,7 @@
 #include "imaging/blockwrite.h"
 #include "imaging/kvttypes.h"
 #include "imaging/logfile.h"
+#include "imaging/progressreporter.h"
 #include "imaging/verifywritten.h"
 #include "imaging/selfwrite.h"
 
@@ -30,7 +31,8 @@ RunResult OpenFailed(IRunHost& host, const Error& error) {
   return {RunOutcome::Failed, text};
 }
 
-// The block loop and what it met.
+// The block loop and what it met. A reader thread reads the source ahead
+// while this thread writes, in order.
 class BlockCopy {
  public:
   BlockCopy(IRunHost& host, const DeviceRunTexts& texts, const CloneOptions& options,
@@ -48,8 +50,8 @@ class BlockCopy {
   const std::string& AbortText() const { return abortText_; }
 
  private:
-  bool CopyBlock(int64_t length);
-  void WriteBlock(int64_t length);
+  bool CopyBlock(BlockPipeline& pipeline, PipelineBlock& block);
+  void WriteBlock(std::span<const uint8_t> block);
 
   IRunHost& host_;
   const DeviceRunTexts& texts_;
@@ -58,7 +60,6 @@ class BlockCopy {
   IHandle& destination_;
   int64_t sourceSector_ = o_.SourceStart;
   int64_t destinationSector_ = o_.DestStart;
-  std::vector<uint8_t> buffer_;
   FailureSummary summary_;
   int64_t unreadable_ = 0;
   std::string abortText_;
@@ -67,32 +68,40 @@ class BlockCopy {
 bool BlockCopy::Run() {
   const int64_t total = o_.SourceEnd - o_.SourceStart;
   int64_t remaining = total * SectorSize;
+  BlockPipeline pipeline(0, SourceBlockReader(source_, o_.SourceStart, o_.SourceEnd));
+  ProgressReporter progress(host_);
   while (!host_.StopRequested() && sourceSector_ < o_.SourceEnd) {
     host_.PumpEvents();
-    const int64_t length = NextBlockLength(remaining);
+    PipelineBlock* block = pipeline.Next();
+    if (block == nullptr) break;
+    const int64_t length = block->Bytes;
     remaining -= length;
-    if (!CopyBlock(length)) return false;
+    const bool copied = CopyBlock(pipeline, *block);
+    pipeline.Release(block);
+    if (!copied) return false;
     sourceSector_ += length / SectorSize;
     destinationSector_ += length / SectorSize;
     if (remaining == 0) break;
-    ShowProgress(host_, sourceSector_ - o_.SourceStart, total);
-    host_.SetBytesRemaining(std::to_string(remaining));
+    progress.Report({.Done = total * SectorSize - remaining, .Total = total * SectorSize});
     host_.PumpEvents();
   }
   return true;
 }
 
-bool BlockCopy::CopyBlock(int64_t length) {
-  // assign keeps the allocation while the block length stays the same.
-  buffer_.assign(static_cast<size_t>(length), 0);
-  const BlockReadResult read =
-      ReadBlockWithFallback(source_, sourceSector_, buffer_, host_, [this](int64_t sector) {
-        host_.Log(BadSectorLine(texts_, kSourcePlace, sector));
-        ++unreadable_;
-      });
-  if (read.seekFailed) {
-    abortText_ = ReportSeekFailure(host_, texts_, o_.SourcePath, sourceSector_, read.seekError);
+bool BlockCopy::CopyBlock(BlockPipeline& pipeline, PipelineBlock& block) {
+  if (block.ReadFailed) {
+    abortText_ = ReportSeekFailure(host_, texts_, o_.SourcePath, sourceSector_, block.Fault.sys);
     return false;
+  }
+  if (block.NeedsCaller) {
+    (void)FinishShortRead(source_, sourceSector_, block.Input, block.Got, host_,
+                          [this](int64_t sector) {
+                            host_.Log(BadSectorLine(texts_, kSourcePlace, sector));
+                            ++unreadable_;
+                          });
+    pipeline.Resume();
+  } else {
+    host_.PumpEvents();
   }
   if (!destination_.Seek(destinationSector_ * SectorSize)) {
     abortText_ =
@@ -100,13 +109,13 @@ bool BlockCopy::CopyBlock(int64_t length) {
     return false;
   }
   host_.PumpEvents();
-  WriteBlock(length);
+  WriteBlock(block.Input);
   return true;
 }
 
-void BlockCopy::WriteBlock(int64_t length) {
-  const std::vector<SectorWriteFailure> failed = WriteBlockThrough(
-      destination_, destinationSector_, std::span(buffer_.data(), static_cast<size_t>(length)));
+void BlockCopy::WriteBlock(std::span<const uint8_t> block) {
+  const std::vector<SectorWriteFailure> failed =
+      WriteBlockThrough(destination_, destinationSector_, block);
   if (failed.empty()) {
     host_.PumpEvents();
     return;

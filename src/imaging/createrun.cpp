@@ -8,11 +8,13 @@
 
 #include "disk/globaltypes.h"
 #include "imaging/blockcodec.h"
+#include "imaging/blockpipeline.h"
 #include "imaging/blockread.h"
 #include "imaging/createchecks.h"
 #include "imaging/imagereader.h"
 #include "imaging/imagewriter.h"
 #include "imaging/logfile.h"
+#include "imaging/progressreporter.h"
 #include "imaging/selfwrite.h"
 #include "imaging/verifywritten.h"
 #include "strings/formattext.h"
@@ -43,8 +45,9 @@ class CreateRun {
   std::optional<CreateRunResult> OpenSource();
   std::optional<CreateRunResult> CheckNotOntoSource();
   void ReadLoop();
-  bool StoreBlock(std::span<const uint8_t> block, int64_t firstSector);
-  void ShowBlockProgress(int64_t remaining);
+  void Compress(BlockCompressor& compressor, PipelineBlock& block) const;
+  bool StoreBlock(const PipelineBlock& block, int64_t firstSector);
+  void ShowBlockProgress(ProgressReporter& progress);
   void FinishImage();
   void Fail(const std::string& title, const std::string& text);
   void ReportWriteFailure(const Error& error);
@@ -60,9 +63,8 @@ class CreateRun {
   CreateRunOptions opt_;
   std::optional<ImageWriter> writer_;
   std::unique_ptr<IHandle> source_;
-  std::vector<uint8_t> stream_;  // one block's zlib stream, with a compress hook
-  int64_t current_ = 0;          // the next sector to read
-  int64_t remaining_ = 0;        // bytes still to read (R)
+  int64_t current_ = 0;    // the next sector to read
+  int64_t remaining_ = 0;  // bytes still to read (R)
   bool failed_ = false;
   bool replaceImage_ = false;  // the user agreed to replace an existing image
   CreateRunResult result_;
@@ -209,43 +211,62 @@ void CreateRun::ReadLoop() {
   remaining_ = std::max<int64_t>(sectors, 0) * SectorSize;
   current_ = opt_.SourceStart;
   Enable({RunControl::Start, RunControl::ImagePath}, false);
-  std::vector<uint8_t> block;
   const auto onBadSector = [this](int64_t sector) {
     host_.Log(BadSectorLine(texts_.Device, " @:", sector));
   };
+  const int workers = Raw() ? 0 : PipelineWorkers(opt_.Threads);
+  std::vector<BlockCompressor> compressors;
+  for (int w = 0; w <= workers; ++w) compressors.emplace_back(CompressionLevel(opt_.Compression));
+  // The last compressor is this thread's, for blocks the fallback finished.
+  BlockCompressor& own = compressors.back();
+  BlockPipeline pipeline(workers, SourceBlockReader(*source_, opt_.SourceStart, opt_.SourceEnd),
+                         [this, &compressors](PipelineBlock& b, int worker) {
+                           Compress(compressors[static_cast<size_t>(worker)], b);
+                         });
+  ProgressReporter progress(host_);
   while (!host_.StopRequested() && current_ < opt_.SourceEnd) {
     host_.PumpEvents();
-    const int64_t length = NextBlockLength(remaining_);
-    remaining_ -= length;
-    // Zero-filled before every read, so an unreadable sector is stored as zeros.
-    block.assign(static_cast<size_t>(length), 0);
-    const BlockReadResult read =
-        ReadBlockWithFallback(*source_, current_, block, host_, onBadSector);
-    if (read.seekFailed) {
+    PipelineBlock* block = pipeline.Next();
+    if (block == nullptr) break;
+    remaining_ -= block->Bytes;
+    if (block->ReadFailed) {
       failed_ = true;
       result_.Message =
-          ReportSeekFailure(host_, texts_.Device, opt_.SourcePath, current_, read.seekError);
+          ReportSeekFailure(host_, texts_.Device, opt_.SourcePath, current_, block->Fault.sys);
       break;
     }
-    result_.UnreadableSectors += read.badSectors;
-    if (!StoreBlock(block, current_)) break;
-    if (remaining_ == 0) break;
+    if (block->NeedsCaller) {
+      result_.UnreadableSectors +=
+          FinishShortRead(*source_, current_, block->Input, block->Got, host_, onBadSector);
+      pipeline.Resume();
+      if (!Raw()) Compress(own, *block);
+    }
+    const bool stored = StoreBlock(*block, current_);
+    const int64_t length = block->Bytes;
+    pipeline.Release(block);
+    if (!stored || remaining_ == 0) break;
     current_ += length / SectorSize;
-    ShowBlockProgress(remaining_);
+    ShowBlockProgress(progress);
   }
   result_.StopSector = remaining_ == 0 && !failed_ ? opt_.SourceEnd : current_;
 }
 
-bool CreateRun::StoreBlock(std::span<const uint8_t> block, int64_t firstSector) {
-  Status added;
-  if (Raw() || !ctx_.compress) {
-    added = writer_->AddBlock(block);
-  } else {
-    stream_.clear();
-    Result<int64_t> length = ctx_.compress(block, stream_);
-    added = length ? writer_->AddCompressedBlock(static_cast<int64_t>(block.size()), stream_)
-                   : Status(length.error());
+// Compresses a block's data into its output, through the hook when there
+// is one; runs on a worker thread.
+void CreateRun::Compress(BlockCompressor& compressor, PipelineBlock& block) const {
+  block.Output.clear();
+  Result<int64_t> length = ctx_.compress ? ctx_.compress(block.Input, block.Output)
+                                         : compressor.CompressBlock(block.Input, block.Output);
+  if (!length) {
+    block.WorkFailed = true;
+    block.Fault = length.error();
   }
+}
+
+bool CreateRun::StoreBlock(const PipelineBlock& block, int64_t firstSector) {
+  Status added = Raw()              ? writer_->AddBlock(block.Input)
+                 : block.WorkFailed ? Status(block.Fault)
+                                    : writer_->AddCompressedBlock(block.Bytes, block.Output);
   if (!added) {
     // The block is not in the image, so nothing after it can be either.
     host_.Log(BadSectorLine(texts_.Device, " @:", firstSector));
@@ -258,19 +279,19 @@ bool CreateRun::StoreBlock(std::span<const uint8_t> block, int64_t firstSector) 
       ReportWriteFailure(flushed.error());
       return false;
     }
-    host_.SetBufferProgress(0);
   } else {
-    host_.SetBufferProgress(Percent(writer_->BufferedBytes(), WriteBufferLimit));
     host_.PumpEvents();
   }
   return true;
 }
 
-void CreateRun::ShowBlockProgress(int64_t remaining) {
-  ShowProgress(host_, current_ - opt_.SourceStart, opt_.SourceEnd - opt_.SourceStart);
-  host_.SetBytesRemaining(std::to_string(remaining));
-  host_.SetFileSize(
-      "< " + SizeText(writer_->TotalWritten() + WriteBufferLimit, ctx_.locale.DecimalSeparator()));
+void CreateRun::ShowBlockProgress(ProgressReporter& progress) {
+  const int64_t total = (opt_.SourceEnd - opt_.SourceStart) * SectorSize;
+  progress.Report({.Done = total - remaining_,
+                   .Total = total,
+                   .Buffered = writer_->BufferedBytes(),
+                   .BufferLimit = WriteBufferLimit,
+                   .FileSizeBound = writer_->TotalWritten() + WriteBufferLimit});
   host_.PumpEvents();
 }
 

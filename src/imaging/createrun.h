@@ -27,7 +27,8 @@ namespace kvt {
 // The dialog's compression choice.
 enum class CreateCompression { Low, Medium, High, None, Raw };
 
-// zlib level of a choice: Low 1, High 9, None 0, any other the default.
+// Compression level of a choice: Low LevelLow, High LevelHigh, None 0,
+// any other LevelDefault.
 int CompressionLevel(CreateCompression compression);
 
 struct CreateRunOptions {
@@ -45,6 +46,7 @@ struct CreateRunOptions {
   // compressed image block by block, a raw one against the source.
   bool Verify = false;
   std::string ImagePath;
+  int Threads = 0;  // compressing workers; 0: one per core
 };
 
 // The texts the create run shows, in the active language.
@@ -85,8 +87,8 @@ struct CreateRunResult : RunResult {
 };
 
 // Compresses one block into a complete zlib stream appended to `out` and
-// returns its length. The run compresses through this so the work can move
-// elsewhere (and so tests can make it fail).
+// returns its length. Called on the compressing workers, several at once,
+// so it must be safe to call from any thread (tests make it fail).
 using BlockCompressFn =
     std::function<Result<int64_t>(std::span<const uint8_t> block, std::vector<uint8_t>& out)>;
 

@@ -47,13 +47,6 @@ bool CheckTargetSize(IRunHost& host, const DeviceRunTexts& texts, int64_t availa
   return false;
 }
 
-int ShowProgress(IRunHost& host, int64_t done, int64_t total) {
-  const int percent = Percent(done, total);
-  host.SetProgress(percent);
-  if (host.IsMinimised()) host.SetCaption(std::to_string(percent) + " %");
-  return percent;
-}
-
 std::string BadSectorLine(const DeviceRunTexts& texts, const std::string& place, int64_t sector) {
   return texts.BadSector + place + std::to_string(sector);
 }

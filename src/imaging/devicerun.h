@@ -80,10 +80,6 @@ DeviceRunTexts LoadDeviceRunTexts(const KVTStrings& strings, const MessageCatalo
 [[nodiscard]] bool CheckTargetSize(IRunHost& host, const DeviceRunTexts& texts,
                                    int64_t availableSectors, int64_t neededSectors);
 
-// The progress step after a block: the bar at Percent(done, total) and,
-// while the window is minimised, its caption "NN %". Returns the percent.
-int ShowProgress(IRunHost& host, int64_t done, int64_t total);
-
 // A log line for a sector a run could not transfer: the warning text, the
 // place ("Source Reded @:" or " @:") and the sector number.
 std::string BadSectorLine(const DeviceRunTexts& texts, const std::string& place, int64_t sector);

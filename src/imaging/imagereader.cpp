@@ -92,30 +92,46 @@ void ImageReader::Advance(int64_t frameBytes, int64_t blockBytes) {
   ++blockNumber_;
 }
 
-Result<std::span<const uint8_t>> ImageReader::NextBlock() {
+Result<int64_t> ImageReader::ReadStored(std::vector<uint8_t>& stored) {
   const int64_t blockBytes = NextBlockLength((total_ - done_) * SectorSize);
-  if (blockBytes == 0) return std::span<const uint8_t>{};
-  const std::span<uint8_t> out(block_.data(), static_cast<size_t>(blockBytes));
+  if (blockBytes == 0) return 0;
   if (raw_) {
-    if (Status st = ReadExactAt(*file_, path_, offset_, out, "sector data"); !st) {
+    stored.resize(static_cast<size_t>(blockBytes));
+    if (Status st = ReadExactAt(*file_, path_, offset_, stored, "sector data"); !st) {
       return st.error();
     }
     Advance(blockBytes, blockBytes);
-    return std::span<const uint8_t>(out);
+    return blockBytes;
   }
   Result<int64_t> length = ReadFrameLength();
   if (!length) return length.error();
-  const std::span<uint8_t> stream(compressed_.data(), static_cast<size_t>(*length));
+  stored.resize(static_cast<size_t>(*length));
   const std::string name = "block " + std::to_string(blockNumber_);
-  if (Status st = ReadExactAt(*file_, path_, offset_ + 8, stream, name); !st) return st.error();
-  if (Status st = inflater_.InflateBlock(stream, out); !st) {
-    Error e = st.error();
-    e.what = name + ": " + e.what;
-    e.path = path_;
-    e.offset = offset_;
-    return e;
-  }
+  if (Status st = ReadExactAt(*file_, path_, offset_ + 8, stored, name); !st) return st.error();
   Advance(8 + *length, blockBytes);
+  return blockBytes;
+}
+
+Status ImageReader::InflateStored(BlockInflater& inflater, int64_t number, int64_t offset,
+                                  std::span<const uint8_t> stream, std::span<uint8_t> out) const {
+  Status st = inflater.InflateBlock(stream, out);
+  if (st) return st;
+  Error e = st.error();
+  e.what = "block " + std::to_string(number) + ": " + e.what;
+  e.path = path_;
+  e.offset = offset;
+  return e;
+}
+
+Result<std::span<const uint8_t>> ImageReader::NextBlock() {
+  const int64_t number = blockNumber_;
+  const int64_t at = offset_;
+  Result<int64_t> blockBytes = ReadStored(raw_ ? block_ : compressed_);
+  if (!blockBytes) return blockBytes.error();
+  if (*blockBytes == 0) return std::span<const uint8_t>{};
+  if (raw_) return std::span<const uint8_t>(block_);
+  const std::span<uint8_t> out(block_.data(), static_cast<size_t>(*blockBytes));
+  if (Status st = InflateStored(inflater_, number, at, compressed_, out); !st) return st.error();
   return std::span<const uint8_t>(out);
 }
 

@@ -73,6 +73,17 @@ class ImageReader {
   // limits and the file size, without inflating it.
   Status SkipBlock();
 
+  // The next block's stored bytes into `stored`: its checked zlib stream,
+  // or a raw image's sector data. Returns the block's size by the sizing
+  // rule (0 once every sector was delivered) and moves past the block. For
+  // a pipeline's reader; a worker inflates with InflateStored.
+  Result<int64_t> ReadStored(std::vector<uint8_t>& stored);
+  // Inflates the stream of block `number` at file offset `offset` into
+  // out, failing as NextBlock does. Safe on any thread with its own
+  // inflater.
+  Status InflateStored(BlockInflater& inflater, int64_t number, int64_t offset,
+                       std::span<const uint8_t> stream, std::span<uint8_t> out) const;
+
  private:
   ImageReader(std::unique_ptr<IHandle> file, std::string path, int64_t fileSize);
   Status ReadStart(ImageFormCheck form);

@@ -5,6 +5,7 @@
 
 #include "imaging/blockcodec.h"
 #include "imaging/imageinput.h"
+#include "imaging/imagepipeline.h"
 #include "imaging/imagereader.h"
 
 namespace kvt {
@@ -112,27 +113,51 @@ Status CheckVirtualIndex(IndexCursor& cursor, int64_t entries, int64_t firstOffs
   return {};
 }
 
+// Compares the index entry of block k, which begins at `at`, with its
+// offset.
+Status CheckEntry(IndexCursor* cursor, const std::string& path, int64_t k, int64_t at) {
+  if (cursor == nullptr) return {};
+  const int64_t entryAt = cursor->Position();
+  Result<int64_t> entry = cursor->Next();
+  if (!entry) return entry.error();
+  if (*entry != at) return EntryMismatch(path, entryAt, k, *entry, at);
+  return {};
+}
+
+// Walks and inflates the blocks: a reader thread reads them ahead, workers
+// inflate them, and this thread checks them in order and tells `progress`.
+Status InflateBlocks(ImageReader& reader, IndexCursor* cursor, const VerifyProgress& progress) {
+  const int workers = PipelineWorkers(0);
+  const int64_t total = reader.TotalSectors();
+  std::vector<BlockInflater> inflaters(static_cast<size_t>(workers));
+  {
+    BlockPipeline pipeline(workers, ImageStoredReader(reader), ImageInflateWork(reader, inflaters));
+    int64_t done = 0;
+    while (PipelineBlock* block = pipeline.Next()) {
+      Status st = CheckEntry(cursor, reader.Path(), block->Number, block->Offset);
+      if (st && (block->ReadFailed || block->WorkFailed)) st = block->Fault;
+      done += block->Bytes / SectorSize;
+      pipeline.Release(block);
+      if (!st) return st;
+      if (progress && !progress(done, total)) {
+        return ImageFault("the check was stopped", reader.Path(), -1);
+      }
+    }
+  }
+  // The reader thread has ended: the reader stands after the last block.
+  return CheckEntry(cursor, reader.Path(), reader.BlockNumber(), reader.Offset());
+}
+
 // Walks the blocks, comparing each offset with its index entry when there
 // is an index.
 Status WalkBlocks(ImageReader& reader, IndexCursor* cursor, VerifyDepth depth,
                   const VerifyProgress& progress) {
+  if (depth == VerifyDepth::Inflate) return InflateBlocks(reader, cursor, progress);
   while (true) {
-    const int64_t at = reader.Offset();
-    if (cursor != nullptr) {
-      const int64_t entryAt = cursor->Position();
-      Result<int64_t> entry = cursor->Next();
-      if (!entry) return entry.error();
-      if (*entry != at) {
-        return EntryMismatch(reader.Path(), entryAt, reader.BlockNumber(), *entry, at);
-      }
-    }
-    if (reader.AtEnd()) return {};
-    if (depth == VerifyDepth::Inflate) {
-      Result<std::span<const uint8_t>> block = reader.NextBlock();
-      if (!block) return block.error();
-    } else if (Status st = reader.SkipBlock(); !st) {
+    if (Status st = CheckEntry(cursor, reader.Path(), reader.BlockNumber(), reader.Offset()); !st)
       return st;
-    }
+    if (reader.AtEnd()) return {};
+    if (Status st = reader.SkipBlock(); !st) return st;
     if (progress && !progress(reader.SectorsDone(), reader.TotalSectors())) {
       return ImageFault("the check was stopped", reader.Path(), -1);
     }
@@ -152,10 +177,7 @@ Result<ImageCheck> VerifyIncomplete(IStorage& storage, ImageReader& reader, Veri
   check.Found = *found;
   if (depth == VerifyDepth::Inflate) {
     reader.ReadFoundSectors(found->Sectors);
-    while (!reader.AtEnd()) {
-      Result<std::span<const uint8_t>> block = reader.NextBlock();
-      if (!block) return block.error();
-    }
+    if (Status st = InflateBlocks(reader, nullptr, {}); !st) return st.error();
   }
   return check;
 }

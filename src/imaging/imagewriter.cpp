@@ -21,7 +21,11 @@ ImageWriter::ImageWriter(std::unique_ptr<IHandle> file, std::string path, TKVTHe
       path_(std::move(path)),
       header_(std::move(header)),
       options_(options),
-      framer_(options.Level, FirstBlockOffset(header_.PartitionStartCount)) {}
+      framer_(options.Level, FirstBlockOffset(header_.PartitionStartCount)) {
+  // The buffer is flushed once it passes its limit, so it never holds more
+  // than the limit and one frame; reserved once, it never grows by doubling.
+  buffer_.reserve(static_cast<size_t>(WriteBufferLimit + 8 + MaxCompressedBlockLength()));
+}
 
 Result<ImageWriter> ImageWriter::Create(IStorage& storage, const std::string& path,
                                         const TKVTHeader& header,

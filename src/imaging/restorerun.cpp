@@ -6,8 +6,10 @@
 
 #include "disk/globaltypes.h"
 #include "imaging/blockwrite.h"
+#include "imaging/imagepipeline.h"
 #include "imaging/imagereader.h"
 #include "imaging/imageverify.h"
+#include "imaging/progressreporter.h"
 #include "imaging/restorecheck.h"
 #include "imaging/verifywritten.h"
 #include "imaging/selfwrite.h"
@@ -73,7 +75,9 @@ Result<ImageReader> OpenCheckedImage(IStorage& storage, IRunHost& host, const De
   return std::move(checked->Reader);
 }
 
-// The block loop and what it met.
+// The block loop and what it met. A reader thread reads the image's
+// blocks ahead and workers inflate them while this thread writes them, in
+// order.
 class BlockRestore {
  public:
   BlockRestore(IRunHost& host, const DeviceRunTexts& texts, const RestoreOptions& options,
@@ -85,6 +89,7 @@ class BlockRestore {
   // damaged; the failure is reported and its text kept in `abortText`.
   bool Run();
 
+  bool AtEnd() const { return done_ >= image_.TotalSectors(); }
   FailureSummary& Summary() { return summary_; }
   const std::string& AbortText() const { return abortText_; }
 
@@ -97,25 +102,37 @@ class BlockRestore {
   const RestoreOptions& o_;
   ImageReader& image_;
   IHandle& device_;
+  int64_t done_ = 0;  // image sectors written (or skipped by a failed write)
   FailureSummary summary_;
   std::string abortText_;
 };
 
 bool BlockRestore::Run() {
   const int64_t total = image_.TotalSectors();
-  while (!host_.StopRequested() && !image_.AtEnd()) {
-    const int64_t sector = image_.SectorsDone();
-    const int64_t deviceSector = o_.TargetStart + sector;
+  const bool raw = image_.Raw();
+  const int workers = raw ? 0 : PipelineWorkers(o_.Threads);
+  std::vector<BlockInflater> inflaters(static_cast<size_t>(workers));
+  BlockPipeline pipeline(workers, ImageStoredReader(image_), ImageInflateWork(image_, inflaters));
+  ProgressReporter progress(host_);
+  while (!host_.StopRequested() && !AtEnd()) {
+    const int64_t deviceSector = o_.TargetStart + done_;
     if (!device_.Seek(deviceSector * SectorSize)) {
       abortText_ =
           ReportSeekFailure(host_, texts_, o_.TargetPath, deviceSector, device_.LastError());
       return false;
     }
-    Result<std::span<const uint8_t>> block = image_.NextBlock();
-    if (!block) return Abort(FormatText(texts_.ImageAborted, block.error().Message()));
-    WriteBlock(*block, sector);
-    if (image_.AtEnd()) break;
-    ShowProgress(host_, image_.SectorsDone(), total);
+    PipelineBlock* block = pipeline.Next();
+    if (block == nullptr) break;
+    if (block->ReadFailed || block->WorkFailed) {
+      const std::string fault = block->Fault.Message();
+      pipeline.Release(block);
+      return Abort(FormatText(texts_.ImageAborted, fault));
+    }
+    WriteBlock(raw ? block->Input : block->Output, done_);
+    done_ += block->Bytes / SectorSize;
+    pipeline.Release(block);
+    if (AtEnd()) break;
+    progress.Report({.Done = done_ * SectorSize, .Total = total * SectorSize});
     host_.PumpEvents();
   }
   return true;
@@ -169,6 +186,7 @@ RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& te
   host.Log(texts.Starting);
   BlockRestore restore(host, texts, options, *image, **device);
   const bool completedLoop = restore.Run();
+  const bool complete = restore.AtEnd();
   SyncTarget(**device, texts, options.TargetPath, restore.Summary());
   device->reset();
   host.EnableControl(RunControl::Start, true);
@@ -177,7 +195,7 @@ RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& te
   std::optional<RunResult> verified;
   // An incomplete image has no index to read its blocks back by; its
   // restore already ends as "not every sector" (exit 4).
-  if (options.Verify && completedLoop && image->AtEnd() && !incomplete) {
+  if (options.Verify && completedLoop && complete && !incomplete) {
     verified = VerifyRestored(storage, host, texts, options.ImageFileName, options.TargetPath,
                               options.TargetStart);
   }
@@ -188,7 +206,7 @@ RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& te
   }
   if (verified) return *verified;
   host.CloseDialog();
-  RunResult result{image->AtEnd() ? RunOutcome::Done : RunOutcome::Stopped, {}};
+  RunResult result{complete ? RunOutcome::Done : RunOutcome::Stopped, {}};
   result.IncompleteImage = incomplete;
   return result;
 }

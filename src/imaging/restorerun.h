@@ -19,6 +19,7 @@ struct RestoreOptions {
   std::string ImageFileName;
   std::string TargetDescription;  // names the target in the overwrite question
   bool Verify = false;            // read everything back afterwards and compare
+  int Threads = 0;                // inflating workers; 0: one per core
 };
 
 // Runs the restore with the dialog's values. A damaged image is refused

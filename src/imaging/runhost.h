@@ -3,6 +3,7 @@
 // the window must repaint, ask or report; it never reaches for a window.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -10,15 +11,33 @@ namespace kvt {
 
 // Controls a run enables and disables, named after the dialogs' controls.
 enum class RunControl {
-  Start,               // RegOKLabel
-  Browse,              // openfile
-  ImagePath,           // TempPathEdit
-  WriteLogFile,        // LogFileCheckBox
-  ShadowCopy,          // ShadowCopyCheckBox
-  Virtual,             // VirtuellCheckBox
-  ValidPartitions,     // LastPartitionSectorCheckBox
-  CompressionGroup,    // CompressionGroupBox and its five radio buttons
+  Start,             // RegOKLabel
+  Browse,            // openfile
+  ImagePath,         // TempPathEdit
+  WriteLogFile,      // LogFileCheckBox
+  ShadowCopy,        // ShadowCopyCheckBox
+  Virtual,           // VirtuellCheckBox
+  ValidPartitions,   // LastPartitionSectorCheckBox
+  CompressionGroup,  // CompressionGroupBox and its five radio buttons
 };
+
+// Where a run stands, in bytes.
+struct RunProgress {
+  int64_t Done = 0;   // bytes of the range transferred so far
+  int64_t Total = 0;  // bytes of the whole range
+  // The create run's write buffer: bytes waiting in it and its size; -1
+  // and 0 for the other runs.
+  int64_t Buffered = -1;
+  int64_t BufferLimit = 0;
+  // The create run's bound on the image size (shown as "< " and its size
+  // text); -1 for the other runs.
+  int64_t FileSizeBound = -1;
+
+  int64_t Remaining() const { return Total - Done; }
+};
+
+// Progress reaches a host at most this often unless it asks otherwise.
+inline constexpr std::chrono::milliseconds DefaultProgressInterval{250};
 
 class IRunHost {
  public:
@@ -32,13 +51,11 @@ class IRunHost {
   virtual void SetMainMemo(const std::string& text) = 0;
   virtual void AppendMainMemo(const std::string& line) = 0;
 
-  // Progress: the overall bar and the write-buffer bar (0 to 100), the
-  // bytes-remaining and file-size value labels, and the dialog's caption
-  // (shown while minimised).
-  virtual void SetProgress(int percent) = 0;
-  virtual void SetBufferProgress(int percent) = 0;
-  virtual void SetBytesRemaining(const std::string& text) = 0;
-  virtual void SetFileSize(const std::string& text) = 0;
+  // Where the run stands, at most once per ProgressInterval(): the overall
+  // bar is Percent(Done, Total); the host shows what it has room for. The
+  // dialog's caption (shown while minimised) is set by the run.
+  virtual void ShowProgress(const RunProgress& progress) = 0;
+  virtual std::chrono::milliseconds ProgressInterval() const { return DefaultProgressInterval; }
   virtual void SetCaption(const std::string& text) = 0;
   virtual bool IsMinimised() const = 0;
 

@@ -12,6 +12,7 @@
 #include "imaging/imagereader.h"
 #include "imaging/imageverify.h"
 #include "imaging/kvttypes.h"
+#include "imaging/progressreporter.h"
 #include "imaging/uncachedread.h"
 #include "strings/formattext.h"
 
@@ -91,6 +92,7 @@ std::optional<RunResult> CompareRange(IStorage& storage, IRunHost& host,
   SectorTally unreadable;
   std::vector<uint8_t> actual;
   std::vector<char> bad;
+  ProgressReporter progress(host);
   int64_t done = 0;
   while (done < written.Sectors) {
     if (host.StopRequested()) return Stop(host, texts, done);
@@ -109,7 +111,7 @@ std::optional<RunResult> CompareRange(IStorage& storage, IRunHost& host,
       }
     }
     done += bytes / SectorSize;
-    ShowProgress(host, done, written.Sectors);
+    progress.Report({.Done = done * SectorSize, .Total = written.Sectors * SectorSize});
     host.PumpEvents();
   }
   return Report(host, texts, written, differ, unreadable);
@@ -163,14 +165,16 @@ std::optional<RunResult> VerifyImageFile(IStorage& storage, IRunHost& host,
   BeginPass(host, texts);
   UncachedStorage uncached(storage);
   int64_t checked = 0;
+  ProgressReporter reporter(host);
   const VerifyProgress progress = [&](int64_t done, int64_t total) {
     if (host.StopRequested()) return false;
     checked = done;
-    ShowProgress(host, done, total);
+    reporter.Report({.Done = done * SectorSize, .Total = total * SectorSize});
     host.PumpEvents();
     return true;
   };
-  Result<ImageCheck> check = VerifyImage(uncached, image, VerifyDepth::Inflate, ImageFormCheck::ByMagic, progress);
+  Result<ImageCheck> check =
+      VerifyImage(uncached, image, VerifyDepth::Inflate, ImageFormCheck::ByMagic, progress);
   if (!check && host.StopRequested()) return Stop(host, texts, checked);
   if (!check) return Fail(host, texts, check.error());
   if (check->Raw || !check->HasIndex || check->StoredSectors != sectors ||

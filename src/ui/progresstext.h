@@ -23,6 +23,7 @@ class RemainingText {
   QString Update(const std::string& remaining);
   // The same at `elapsedMs` since the first value, for tests.
   QString Update(const std::string& remaining, int64_t elapsedMs);
+  const std::string& DecimalSeparator() const { return decimalSeparator_; }
 
  private:
   std::string rateFormat_;

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
+#include "disk/globaltypes.h"
 #include "ui/qttext.h"
 
 namespace kvt::ui {
@@ -30,20 +31,19 @@ void QtRunHost::AppendMainMemo(const std::string& line) {
   if (w_.mainMemo != nullptr) w_.mainMemo->appendPlainText(Q(line));
 }
 
-void QtRunHost::SetProgress(int percent) {
-  if (w_.overall != nullptr) w_.overall->setValue(percent);
-}
-
-void QtRunHost::SetBufferProgress(int percent) {
-  if (w_.buffer != nullptr) w_.buffer->setValue(percent);
-}
-
-void QtRunHost::SetBytesRemaining(const std::string& text) {
-  if (w_.bytesRemaining != nullptr) w_.bytesRemaining->setText(remaining_.Update(text));
-}
-
-void QtRunHost::SetFileSize(const std::string& text) {
-  if (w_.fileSize != nullptr) w_.fileSize->setText(Q(text));
+// The overall bar, the create run's buffer bar and image size bound, and
+// the bytes still to go with their rate and time left.
+void QtRunHost::ShowProgress(const RunProgress& progress) {
+  if (w_.overall != nullptr) w_.overall->setValue(Percent(progress.Done, progress.Total));
+  if (w_.buffer != nullptr && progress.BufferLimit > 0) {
+    w_.buffer->setValue(Percent(progress.Buffered, progress.BufferLimit));
+  }
+  if (w_.bytesRemaining != nullptr) {
+    w_.bytesRemaining->setText(remaining_.Update(std::to_string(progress.Remaining())));
+  }
+  if (w_.fileSize != nullptr && progress.FileSizeBound >= 0) {
+    w_.fileSize->setText(Q("< " + SizeText(progress.FileSizeBound, remaining_.DecimalSeparator())));
+  }
 }
 
 void QtRunHost::SetCaption(const std::string& text) { w_.dialog->setWindowTitle(Q(text)); }

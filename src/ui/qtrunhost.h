@@ -61,10 +61,7 @@ class QtRunHost final : public IRunHost {
   std::string LogText() const override;
   void SetMainMemo(const std::string& text) override;
   void AppendMainMemo(const std::string& line) override;
-  void SetProgress(int percent) override;
-  void SetBufferProgress(int percent) override;
-  void SetBytesRemaining(const std::string& text) override;
-  void SetFileSize(const std::string& text) override;
+  void ShowProgress(const RunProgress& progress) override;
   void SetCaption(const std::string& text) override;
   bool IsMinimised() const override;
   void PumpEvents() override;

@@ -22,8 +22,9 @@ std::vector<uint8_t> PlainUncompress(const std::vector<uint8_t>& stream, size_t 
 }
 
 // Blocks compressed one after the other with one compressor must each be a
-// complete stream on its own, at every level the create run offers.
-TEST(BlockCodec, EveryBlockIsAnIndependentZlibStreamAtEveryLevel) {
+// complete stream on its own that zlib inflates, at every level the create
+// run offers; and blocks zlib made at any level inflate here.
+TEST(BlockCodec, ZlibAndThisCodecReadEachOthersBlocks) {
   const std::vector<std::vector<uint8_t>> blocks = {
       test::SourceSectors(0, 128), std::vector<uint8_t>(65536, 0), test::SourceSectors(7, 1),
       test::SourceSectors(128, 128)};
@@ -44,8 +45,15 @@ TEST(BlockCodec, EveryBlockIsAnIndependentZlibStreamAtEveryLevel) {
                                         all.begin() + static_cast<ptrdiff_t>(starts[i + 1]));
       EXPECT_EQ(PlainUncompress(stream, blocks[i].size()), blocks[i])
           << "level " << level << " block " << i;
-      // The same bytes as zlib's one-shot compression at that level.
-      EXPECT_EQ(stream, test::ZlibStream(blocks[i], level)) << "level " << level;
+    }
+  }
+  BlockInflater inflater;
+  for (int zlibLevel : {0, 1, 6, 9}) {
+    for (const auto& block : blocks) {
+      std::vector<uint8_t> out(block.size(), 0xEE);
+      Status st = inflater.InflateBlock(test::ZlibStream(block, zlibLevel), out);
+      ASSERT_TRUE(st.ok()) << st.error().Message();
+      EXPECT_EQ(out, block) << "zlib level " << zlibLevel;
     }
   }
 }

@@ -78,11 +78,13 @@ TEST_F(CloneRunTest, CopiesTheRangeWithProgressAndFinalLine) {
   EXPECT_THAT(host.questions, ElementsAre("All data will be overwritten on Disk 2. Are you sure?"));
   // 300 sectors: two full blocks, then 44 single sectors; the bar and the
   // label keep the values of the pass before the last block.
-  ASSERT_EQ(host.bytesRemaining.size(), 45u);
-  EXPECT_EQ(host.bytesRemaining[0], "88064");
-  EXPECT_EQ(host.bytesRemaining[1], "22528");
-  EXPECT_EQ(host.bytesRemaining.back(), "512");
-  EXPECT_EQ(host.progress.back(), 99);
+  const std::vector<int64_t> remaining = host.Remaining();
+  ASSERT_EQ(remaining.size(), 45u);
+  EXPECT_EQ(remaining[0], 88064);
+  EXPECT_EQ(remaining[1], 22528);
+  EXPECT_EQ(remaining.back(), 512);
+  EXPECT_EQ(host.Percents().back(), 99);
+  EXPECT_EQ(host.reports.back().Total, 300 * 512);
   const auto& writes = storage.Disk(kDest)->Writes();
   ASSERT_EQ(writes.size(), 46u);
   EXPECT_EQ(writes[1].Bytes, 65536);

@@ -69,35 +69,34 @@ TEST(CreateRun, ACompleteRunStoresEverySectorAndSaysReady) {
 TEST(CreateRun, ProgressAndBytesRemainingAfterEachBlockButTheLast) {
   struct Case {
     int64_t sectors;
-    std::vector<std::string> remaining;  // in full when short, else first and last two
+    std::vector<int64_t> remaining;  // in full when short, else first and last two
     std::vector<int> progress;
     size_t updates;
   } cases[] = {
       {128, {}, {}, 0},
-      {130, {"1024", "512"}, {98, 99}, 2},
-      {300, {"88064", "22528", "1024", "512"}, {42, 85, 99, 99}, 45},
+      {130, {1024, 512}, {98, 99}, 2},
+      {300, {88064, 22528, 1024, 512}, {42, 85, 99, 99}, 45},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sectors);
     CreateWorld world(c.sectors);
     world.host.minimised = true;
     ASSERT_EQ(world.Run().Outcome, RunOutcome::Done);
-    ASSERT_EQ(world.host.bytesRemaining.size(), c.updates);
-    ASSERT_EQ(world.host.progress.size(), c.updates);
+    ASSERT_EQ(world.host.reports.size(), c.updates);
     const auto ends = [](const auto& all) {
       if (all.size() <= 2) return all;
       return std::decay_t<decltype(all)>{all[0], all[1], all.end()[-2], all.end()[-1]};
     };
-    EXPECT_EQ(ends(world.host.bytesRemaining), c.remaining);
-    EXPECT_EQ(ends(world.host.progress), c.progress);
+    EXPECT_EQ(ends(world.host.Remaining()), c.remaining);
+    EXPECT_EQ(ends(world.host.Percents()), c.progress);
     std::vector<std::string> captions;
-    for (int p : world.host.progress) captions.push_back(std::to_string(p) + " %");
+    for (int p : world.host.Percents()) captions.push_back(std::to_string(p) + " %");
     EXPECT_EQ(world.host.captions, captions);
     // Nothing was flushed yet, so the bound is the buffer's limit.
-    for (const std::string& size : world.host.fileSizes) {
-      EXPECT_EQ(size, "< " + SizeText(WriteBufferLimit));
+    for (const RunProgress& p : world.host.reports) {
+      EXPECT_EQ(p.FileSizeBound, WriteBufferLimit);
+      EXPECT_EQ(p.BufferLimit, WriteBufferLimit);
     }
-    EXPECT_EQ(world.host.fileSizes.size(), c.updates);
   }
 }
 
@@ -105,7 +104,7 @@ TEST(CreateRun, CaptionStaysWhileNotMinimised) {
   CreateWorld world(300);
   ASSERT_EQ(world.Run().Outcome, RunOutcome::Done);
   EXPECT_TRUE(world.host.captions.empty());
-  EXPECT_FALSE(world.host.progress.empty());
+  EXPECT_FALSE(world.host.reports.empty());
 }
 
 TEST(CreateRun, TheWriteBufferReachesTheFileInFewLargeWrites) {
@@ -122,13 +121,13 @@ TEST(CreateRun, TheWriteBufferReachesTheFileInFewLargeWrites) {
   EXPECT_LT(writes[2].Bytes, 65536 + 100);
   EXPECT_EQ(writes[3].Bytes, 8 * 502);
   EXPECT_EQ(writes[4].Offset, 0);
-  // The buffer bar climbs, drops to 0 at the flush, and the size bound
-  // grows by what was flushed.
-  const std::vector<int>& bar = world.host.bufferProgress;
-  ASSERT_EQ(bar.size(), 501u);
-  EXPECT_EQ(bar[498], 99);
-  EXPECT_EQ(bar[499], 0);
-  EXPECT_EQ(world.host.fileSizes.back(), "< " + SizeText(writes[1].Bytes + WriteBufferLimit));
+  // The buffer fills, empties at the flush, and the size bound grows by
+  // what was flushed.
+  const std::vector<RunProgress>& reports = world.host.reports;
+  ASSERT_EQ(reports.size(), 500u);
+  EXPECT_EQ(Percent(reports[498].Buffered, reports[498].BufferLimit), 99);
+  EXPECT_EQ(reports[499].Buffered, 0);
+  EXPECT_EQ(reports.back().FileSizeBound, writes[1].Bytes + WriteBufferLimit);
   EXPECT_EQ(result.TotalWritten, writes[1].Bytes + writes[2].Bytes);
   test::ExpectRestores(world.files, kImage, 0, sectors);
 }
@@ -137,18 +136,18 @@ TEST(CreateRun, CompressionLevelsMakeIndependentZlibStreams) {
   struct Case {
     CreateCompression compression;
     int level;
-  } cases[] = {{CreateCompression::Low, 1},
-               {CreateCompression::Medium, Z_DEFAULT_COMPRESSION},
-               {CreateCompression::High, 9},
-               {CreateCompression::None, 0}};
+  } cases[] = {{CreateCompression::Low, LevelLow},
+               {CreateCompression::Medium, LevelDefault},
+               {CreateCompression::High, LevelHigh},
+               {CreateCompression::None, LevelNone}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     CreateWorld world(130);
     world.options.Compression = c.compression;
     ASSERT_EQ(world.Run().Outcome, RunOutcome::Done);
-    // Block 0's stream is what zlib makes of sectors 0 to 127 at the level.
+    // Block 0's stream is what libdeflate makes of sectors 0 to 127 at the level.
     const std::vector<uint8_t>& file = *world.files.FileBytes(kImage);
-    const std::vector<uint8_t> expected = test::ZlibStream(SourceSectors(0, 128), c.level);
+    const std::vector<uint8_t> expected = test::DeflateStream(SourceSectors(0, 128), c.level);
     ASSERT_EQ(test::LE64At(file, 65), static_cast<int64_t>(expected.size()));
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + 73));
   }
@@ -209,7 +208,7 @@ TEST(CreateRun, ALogicalDriveIsReadFromItsOwnSectorZero) {
     // Stopped after the second block: the stop sector counts from the
     // volume's start.
     world.host.onPump = [n = 0](test::RecordingHost& h) mutable {
-      if (h.bytesRemaining.size() == 2 && ++n == 1) h.stop = true;
+      if (h.reports.size() == 2 && ++n == 1) h.stop = true;
     };
     const CreateRunResult result = world.Run();
     EXPECT_EQ(result.Outcome, RunOutcome::Stopped);
@@ -231,9 +230,10 @@ TEST(CreateRun, StopAfterABlockAsksWhetherToDelete) {
     SCOPED_TRACE(testing::Message() << c.afterBlocks << (c.deleteIt ? " Yes" : " No"));
     CreateWorld world(600);
     world.host.answers = {c.deleteIt};
-    // Abort pressed while the last of those blocks is read.
-    world.storage.script.onRead = [&](int64_t offset) {
-      if (offset == static_cast<int64_t>(c.afterBlocks - 1) * 65536) world.host.stop = true;
+    // Abort pressed once the last of those blocks is stored, with the
+    // blocks after it read and compressed ahead.
+    world.host.onPump = [&](test::RecordingHost& h) {
+      if (h.reports.size() == c.afterBlocks) h.stop = true;
     };
     const CreateRunResult result = world.Run();
     EXPECT_EQ(result.Outcome, RunOutcome::Stopped);
@@ -301,6 +301,35 @@ TEST(CreateRun, BadSectorsCostOnlyThemselves) {
               std::to_string(c.bad.size()) +
                   " unreadable sectors were stored as zeros; the log lists them");
     EXPECT_TRUE(world.host.errors.empty());
+  }
+}
+
+// The pipeline's worker count changes nothing: not a byte of the image, not
+// a line of the log, even with fallbacks and short reads in between.
+TEST(CreateRun, SameImageAndLogForAnyNumberOfThreads) {
+  for (CreateCompression compression : {CreateCompression::Medium, CreateCompression::Raw}) {
+    std::vector<uint8_t> firstImage;
+    std::vector<std::string> firstLog;
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(compression) << " threads " << threads);
+      CreateWorld world(700);
+      world.options.Compression = compression;
+      world.options.Threads = threads;
+      for (int64_t s : {100, 300, 301, 650}) world.Disk().AddBadSector(s);
+      world.storage.script.shortReads[2 * 65536] = 1000;
+      const CreateRunResult result = world.Run();
+      ASSERT_EQ(result.Outcome, RunOutcome::Done);
+      EXPECT_EQ(result.UnreadableSectors, 4);
+      const std::vector<uint8_t> image = *world.files.FileBytes(kImage);
+      if (threads == 1) {
+        firstImage = image;
+        firstLog = world.host.log;
+        EXPECT_EQ(world.LogCount("WARNING"), 4);
+        continue;
+      }
+      EXPECT_EQ(image, firstImage);
+      EXPECT_EQ(world.host.log, firstLog);
+    }
   }
 }
 
@@ -434,14 +463,15 @@ TEST(CreateRun, ARawImageWriteFailureCountsTheBytesOnFile) {
 
 TEST(CreateRun, ABlockThatCannotBeCompressedEndsTheImageBeforeIt) {
   CreateWorld world(600);
-  int calls = 0;
+  // The third block (sector 256) fails, whichever worker compresses it.
   const CreateRunResult result =
       world.Run([&](std::span<const uint8_t> block, std::vector<uint8_t>& out) -> Result<int64_t> {
-        if (++calls == 3) return Error{"deflate failed", "", -1, {ENOMEM, "out of memory"}};
+        if (GetLE64(block.data()) == 256) {
+          return Error{"deflate failed", "", -1, {ENOMEM, "out of memory"}};
+        }
         return CompressBlock(LevelLow, block, out);
       });
   EXPECT_EQ(result.Outcome, RunOutcome::Failed);
-  EXPECT_EQ(calls, 3);  // nothing is read after it
   EXPECT_TRUE(world.LogHas("WARNING: bad sector skipped @:256"));
   const std::string text =
       "The block at sector 256 could not be compressed; the image ends before it.";

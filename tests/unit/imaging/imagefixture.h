@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -36,6 +37,17 @@ inline std::vector<uint8_t> ZlibStream(const std::vector<uint8_t>& data, int lev
     return {};
   }
   out.resize(size);
+  return out;
+}
+
+// The stream the image writer stores for data at one of its levels: a
+// libdeflate zlib stream at that level.
+inline std::vector<uint8_t> DeflateStream(const std::vector<uint8_t>& data, int level) {
+  libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+  if (c == nullptr) return {};
+  std::vector<uint8_t> out(libdeflate_zlib_compress_bound(c, data.size()));
+  out.resize(libdeflate_zlib_compress(c, data.data(), data.size(), out.data(), out.size()));
+  libdeflate_free_compressor(c);
   return out;
 }
 
@@ -82,14 +94,16 @@ inline std::vector<uint8_t> AssembleImage(TKVTHeader h, int64_t storedSectors,
   return file;
 }
 
-// The streams of a source range cut by the sizing rule, compressed with
-// plain zlib.
-inline std::vector<std::vector<uint8_t>> SourceStreams(int64_t first, int64_t sectors, int level) {
+// The streams of a source range cut by the sizing rule, each made by
+// `stream` (ZlibStream or DeflateStream) at the level.
+inline std::vector<std::vector<uint8_t>> SourceStreams(
+    int64_t first, int64_t sectors, int level,
+    std::vector<uint8_t> (*stream)(const std::vector<uint8_t>&, int) = ZlibStream) {
   std::vector<std::vector<uint8_t>> streams;
   int64_t done = 0;
   while (done < sectors) {
     const int64_t n = NextBlockLength((sectors - done) * 512) / 512;
-    streams.push_back(ZlibStream(SourceSectors(first + done, n), level));
+    streams.push_back(stream(SourceSectors(first + done, n), level));
     done += n;
   }
   return streams;

@@ -100,7 +100,7 @@ TEST_P(ImageWriterRange, MatchesAnImageAssembledByHand) {
   }
   fake::FakeStorage storage;
   const std::vector<uint8_t> file = WriteImage(storage, header, c.sectors, {.Level = c.level});
-  const auto streams = test::SourceStreams(100, c.sectors, c.level);
+  const auto streams = test::SourceStreams(100, c.sectors, c.level, test::DeflateStream);
   EXPECT_EQ(file, test::AssembleImage(header, c.sectors, streams));
 
   ASSERT_EQ(streams.size(), c.blockBytes.size());

@@ -89,10 +89,10 @@ TEST_F(RestoreRunTest, WritesTheImageIntoThePartition) {
   ASSERT_EQ(writes.size(), 46u);
   EXPECT_EQ(writes[1].Bytes, 65536);
   EXPECT_EQ(writes[2].Bytes, 512);
-  ASSERT_GE(host.progress.size(), 2u);
-  EXPECT_EQ(host.progress[0], 42);
-  EXPECT_EQ(host.progress[1], 85);
-  EXPECT_EQ(host.progress.size(), 45u);
+  const std::vector<int> bar = host.Percents();
+  ASSERT_EQ(bar.size(), 45u);
+  EXPECT_EQ(bar[0], 42);
+  EXPECT_EQ(bar[1], 85);
   EXPECT_EQ(host.log, std::vector<std::string>{"Starting..."});
   EXPECT_TRUE(host.errors.empty());
   EXPECT_TRUE(host.closed);
@@ -142,7 +142,7 @@ TEST_F(RestoreRunTest, ImageShapes) {
     EXPECT_EQ(Run().Outcome, RunOutcome::Done);
     EXPECT_EQ(Target(0, c.sectors), SourceSectors(0, c.sectors));
     EXPECT_EQ(Target(c.sectors, 1), Untouched(1));
-    EXPECT_EQ(host.progress.size(), c.progressUpdates);
+    EXPECT_EQ(host.reports.size(), c.progressUpdates);
     EXPECT_TRUE(host.closed);
   }
 }
@@ -491,7 +491,7 @@ TEST_F(RestoreRunTest, DamagedBlockNamesItsOffset) {
   const int64_t block1 = FrameEnd(image, kBlock0);
   image[block1 + 8 + 20] ^= 0x40;
   storage.AddFile(kImage, image);
-  (void)Run();
+  EXPECT_EQ(Run().Outcome, RunOutcome::Failed);
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_THAT(host.errors[0].text, HasSubstr("offset " + std::to_string(block1)));
 }
@@ -539,6 +539,38 @@ TEST_F(RestoreRunTest, UnwritableSectorsAreLoggedOneByOneAndTheRestIsWritten) {
   for (int64_t s = 0; s < 300; ++s) {
     const bool unwritable = std::find(bad.begin(), bad.end(), s) != bad.end();
     EXPECT_EQ(Target(s, 1), unwritable ? Untouched(1) : SourceSectors(s, 1)) << "sector " << s;
+  }
+}
+
+// The inflating workers change nothing: the same sectors written, the same
+// lines, the same stop at a damaged block, with unwritable sectors before it.
+TEST_F(RestoreRunTest, SameResultForAnyNumberOfThreads) {
+  UseImage(1000);
+  std::vector<uint8_t> damaged = image;
+  int64_t frame = kBlock0;
+  for (int k = 0; k < 5; ++k) frame = FrameEnd(damaged, frame);
+  damaged[frame + 8 + 20] ^= 0x40;  // block 5 is damaged
+  std::vector<uint8_t> firstTarget;
+  std::vector<std::string> firstLog;
+  for (int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    // A fresh host and target; SetUp's own image gives way to the damaged one.
+    SetUp();
+    storage.AddFile(kImage, damaged);
+    options.Threads = threads;
+    for (int64_t s : {128, 200}) storage.Disk(kDevice)->Faults().BadWriteSectors.insert(2048 + s);
+    EXPECT_EQ(Run().Outcome, RunOutcome::Failed);
+    EXPECT_EQ(Target(640, 360), Untouched(360));  // nothing after the damaged block
+    const std::vector<uint8_t> target = Target(0, 1000);
+    if (threads == 1) {
+      firstTarget = target;
+      firstLog = host.log;
+      EXPECT_TRUE(LogHas("WARNING: bad sector skipped @:128"));
+      EXPECT_THAT(host.log, ::testing::Contains(HasSubstr("offset " + std::to_string(frame))));
+      continue;
+    }
+    EXPECT_EQ(target, firstTarget);
+    EXPECT_EQ(host.log, firstLog);
   }
 }
 

@@ -67,9 +67,10 @@ class VerifyTest : public ::testing::TestWithParam<TargetCase> {
     EXPECT_EQ(host.phases[0].name, "Verify");
     const size_t before = host.phases[0].progressBefore;
     ASSERT_GT(before, 0u);
-    ASSERT_GT(host.progress.size(), before);
-    EXPECT_LT(host.progress[before], host.progress[before - 1]);
-    EXPECT_EQ(host.progress.back(), 100);
+    const std::vector<int> percents = host.Percents();
+    ASSERT_GT(percents.size(), before);
+    EXPECT_LT(percents[before], percents[before - 1]);
+    EXPECT_EQ(percents.back(), 100);
   }
 
   void ExpectEnd(const RunResult& result) {
@@ -153,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, CloneVerify, ::testing::ValuesIn(kTargetCases)
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Unreadable source sectors reach the destination as zeros; the pass
-// expects exactly those zeros, so the clone fails for the lost sectors
-// only, not for a mismatch.
+// expects exactly those zeros, so the clone ends with the lost sectors
+// counted (exit 4), not with a mismatch.
 TEST(CloneVerifyUnreadableSource, ZerosForUnreadableSectorsAreNoMismatch) {
   fake::FakeStorage storage;
   fake::FakeDisk& source = storage.AddDisk(kSource, 1024 * 512);

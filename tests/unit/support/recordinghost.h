@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/globaltypes.h"
 #include "imaging/runhost.h"
 
 namespace kvt::test {
@@ -30,10 +31,8 @@ class RecordingHost : public IRunHost {
   std::vector<std::string> log;
   std::vector<std::string> questions;
   std::vector<Box> errors;
-  std::vector<int> progress;
-  std::vector<int> bufferProgress;
-  std::vector<std::string> bytesRemaining;
-  std::vector<std::string> fileSizes;
+  // Every progress report (the recording host asks for all of them).
+  std::vector<RunProgress> reports;
   std::vector<std::string> captions;
   std::string mainMemo;
   std::map<RunControl, bool> enabled;
@@ -57,13 +56,11 @@ class RecordingHost : public IRunHost {
   void AppendMainMemo(const std::string& line) override {
     mainMemo += (mainMemo.empty() ? "" : "\n") + line;
   }
-  void SetProgress(int percent) override { progress.push_back(percent); }
-  void SetBufferProgress(int percent) override { bufferProgress.push_back(percent); }
-  void SetBytesRemaining(const std::string& text) override { bytesRemaining.push_back(text); }
-  void SetFileSize(const std::string& text) override { fileSizes.push_back(text); }
+  void ShowProgress(const RunProgress& p) override { reports.push_back(p); }
+  std::chrono::milliseconds ProgressInterval() const override { return {}; }
   void SetCaption(const std::string& text) override { captions.push_back(text); }
   bool IsMinimised() const override { return minimised; }
-  void BeginPhase(const std::string& name) override { phases.push_back({name, progress.size()}); }
+  void BeginPhase(const std::string& name) override { phases.push_back({name, reports.size()}); }
   void PumpEvents() override {
     ++pumps;
     if (onPump) onPump(*this);
@@ -83,6 +80,18 @@ class RecordingHost : public IRunHost {
   void ShowSystemError(const std::string& text) override { errors.push_back({"", text}); }
   void EnableControl(RunControl control, bool on) override { enabled[control] = on; }
   void CloseDialog() override { closed = true; }
+
+  // The overall bar's positions, and the bytes remaining, of every report.
+  std::vector<int> Percents() const {
+    std::vector<int> out;
+    for (const RunProgress& p : reports) out.push_back(Percent(p.Done, p.Total));
+    return out;
+  }
+  std::vector<int64_t> Remaining() const {
+    std::vector<int64_t> out;
+    for (const RunProgress& p : reports) out.push_back(p.Remaining());
+    return out;
+  }
 
   bool IsEnabled(RunControl control) const {
     auto it = enabled.find(control);
