@@ -22,6 +22,11 @@ using ::testing::HasSubstr;
 constexpr char kDiskA[] = "/dev/sda";
 constexpr char kDiskB[] = "/dev/sdb";
 
+// Every range of the table below is made by a call, like WholePath's, so
+// the table's strings are built one way (GCC 12 otherwise warns falsely
+// that some may be used uninitialised in an optimised build).
+PathRange At(const char* path, int64_t start, int64_t end) { return {path, start, end}; }
+
 TEST(WritesOntoRead, ByObjectRangeAndHoldingFileSystem) {
   fake::FakeStorage storage;
   // Files under /mnt/a live in sectors [2048, 4096) of disk A.
@@ -33,15 +38,16 @@ TEST(WritesOntoRead, ByObjectRangeAndHoldingFileSystem) {
     bool overlap;
   };
   const Case cases[] = {
-      {"same disk, overlapping ranges", {kDiskA, 0, 100}, {kDiskA, 99, 200}, true},
-      {"same disk, adjacent ranges", {kDiskA, 0, 100}, {kDiskA, 100, 200}, false},
-      {"other disk", {kDiskA, 0, 100}, {kDiskB, 0, 100}, false},
-      {"image file on the partition read", {kDiskA, 2048, 4096}, WholePath("/mnt/a/x.img"), true},
-      {"image file beside the partition read", {kDiskA, 0, 2048}, WholePath("/mnt/a/x.img"), false},
-      {"image file on a disk of its own", {kDiskA, 0, 8192}, WholePath("/mnt/b/x.img"), false},
-      {"restore onto the image's own disk", WholePath("/mnt/a/x.img"), {kDiskA, 0, 8192}, true},
+      {"same disk, overlapping ranges", At(kDiskA, 0, 100), At(kDiskA, 99, 200), true},
+      {"same disk, adjacent ranges", At(kDiskA, 0, 100), At(kDiskA, 100, 200), false},
+      {"other disk", At(kDiskA, 0, 100), At(kDiskB, 0, 100), false},
+      {"image file on the partition read", At(kDiskA, 2048, 4096), WholePath("/mnt/a/x.img"), true},
+      {"image file beside the partition read", At(kDiskA, 0, 2048), WholePath("/mnt/a/x.img"),
+       false},
+      {"image file on a disk of its own", At(kDiskA, 0, 8192), WholePath("/mnt/b/x.img"), false},
+      {"restore onto the image's own disk", WholePath("/mnt/a/x.img"), At(kDiskA, 0, 8192), true},
       {"two files on one file system", WholePath("/mnt/a/x.img"), WholePath("/mnt/a/y.img"), false},
-      {"image restored onto itself", WholePath("/img/x.img"), {"/img/x.img", 0, 10}, true},
+      {"image restored onto itself", WholePath("/img/x.img"), At("/img/x.img", 0, 10), true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WritesOntoRead(storage, c.read, c.written), c.overlap) << c.name;
