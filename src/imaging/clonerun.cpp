@@ -10,8 +10,8 @@
 #include "imaging/kvttypes.h"
 #include "imaging/logfile.h"
 #include "imaging/progressreporter.h"
-#include "imaging/verifywritten.h"
 #include "imaging/selfwrite.h"
+#include "imaging/verifywritten.h"
 
 namespace kvt {
 namespace {
@@ -85,6 +85,7 @@ bool BlockCopy::Run() {
     progress.Report({.Done = total * SectorSize - remaining, .Total = total * SectorSize});
     host_.PumpEvents();
   }
+  progress.Flush();
   return true;
 }
 

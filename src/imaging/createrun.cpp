@@ -248,6 +248,7 @@ void CreateRun::ReadLoop() {
     current_ += length / SectorSize;
     ShowBlockProgress(progress);
   }
+  progress.Flush();
   result_.StopSector = remaining_ == 0 && !failed_ ? opt_.SourceEnd : current_;
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "imaging/runhost.h"
 
@@ -21,12 +22,18 @@ class ProgressReporter {
   // when the first report or at least the interval since the last shown
   // one. True when it was shown.
   bool Report(const RunProgress& progress);
+  // Shows the last report the interval held back, if any, so a run that
+  // ends between two intervals leaves its final figures on screen.
+  void Flush();
 
  private:
+  void Show(const RunProgress& progress);
+
   IRunHost& host_;
   Clock clock_;
   bool shownOnce_ = false;
   std::chrono::steady_clock::time_point lastShown_{};
+  std::optional<RunProgress> held_;
 };
 
 }  // namespace kvt

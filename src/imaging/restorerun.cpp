@@ -11,8 +11,8 @@
 #include "imaging/imageverify.h"
 #include "imaging/progressreporter.h"
 #include "imaging/restorecheck.h"
-#include "imaging/verifywritten.h"
 #include "imaging/selfwrite.h"
+#include "imaging/verifywritten.h"
 #include "strings/formattext.h"
 
 namespace kvt {
@@ -135,6 +135,7 @@ bool BlockRestore::Run() {
     progress.Report({.Done = done_ * SectorSize, .Total = total * SectorSize});
     host_.PumpEvents();
   }
+  progress.Flush();
   return true;
 }
 

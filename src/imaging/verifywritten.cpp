@@ -114,6 +114,7 @@ std::optional<RunResult> CompareRange(IStorage& storage, IRunHost& host,
     progress.Report({.Done = done * SectorSize, .Total = written.Sectors * SectorSize});
     host.PumpEvents();
   }
+  progress.Flush();
   return Report(host, texts, written, differ, unreadable);
 }
 
@@ -175,6 +176,7 @@ std::optional<RunResult> VerifyImageFile(IStorage& storage, IRunHost& host,
   };
   Result<ImageCheck> check =
       VerifyImage(uncached, image, VerifyDepth::Inflate, ImageFormCheck::ByMagic, progress);
+  reporter.Flush();
   if (!check && host.StopRequested()) return Stop(host, texts, checked);
   if (!check) return Fail(host, texts, check.error());
   if (check->Raw || !check->HasIndex || check->StoredSectors != sectors ||

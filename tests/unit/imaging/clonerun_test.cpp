@@ -99,6 +99,14 @@ TEST_F(CloneRunTest, CopiesTheRangeWithProgressAndFinalLine) {
   EXPECT_EQ(storage.FileBytes(CloneLogFilePath("/logs", locale.ShortDate(locale.Clock))), nullptr);
 }
 
+// A run ending within one progress interval still leaves its last figures
+// on screen, not those of the interval's first block.
+TEST_F(CloneRunTest, TheLastProgressHeldBackByTheIntervalIsShownAtTheEnd) {
+  host.interval = std::chrono::hours(1);
+  ASSERT_EQ(Run().Outcome, RunOutcome::Done);
+  EXPECT_THAT(host.Remaining(), ElementsAre(88064, 512));
+}
+
 TEST_F(CloneRunTest, OpensSourceReadOnlyAndClaimsOnlyTheWrittenRange) {
   MakeDisks(300, 1000);
   options.DestStart = 100;

@@ -31,8 +31,10 @@ class RecordingHost : public IRunHost {
   std::vector<std::string> log;
   std::vector<std::string> questions;
   std::vector<Box> errors;
-  // Every progress report (the recording host asks for all of them).
+  // Every progress report shown; with no interval (the default) every
+  // report a run makes.
   std::vector<RunProgress> reports;
+  std::chrono::milliseconds interval{};
   std::vector<std::string> captions;
   std::string mainMemo;
   std::map<RunControl, bool> enabled;
@@ -57,7 +59,7 @@ class RecordingHost : public IRunHost {
     mainMemo += (mainMemo.empty() ? "" : "\n") + line;
   }
   void ShowProgress(const RunProgress& p) override { reports.push_back(p); }
-  std::chrono::milliseconds ProgressInterval() const override { return {}; }
+  std::chrono::milliseconds ProgressInterval() const override { return interval; }
   void SetCaption(const std::string& text) override { captions.push_back(text); }
   bool IsMinimised() const override { return minimised; }
   void BeginPhase(const std::string& name) override { phases.push_back({name, reports.size()}); }
