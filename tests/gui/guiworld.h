@@ -14,6 +14,7 @@
 #include "platform/fake/fake_services.h"
 #include "platform/fake/fake_settings.h"
 #include "platform/fake/fake_volumes.h"
+#include "scriptedfileboxes.h"
 #include "strings/languagesetting.h"
 #include "support/listworld.h"
 #include "ui/uicontext.h"
@@ -31,26 +32,6 @@ class RecordingBoxes final : public ui::IMessageBoxes {
     shown.push_back(request);
     if (answers.empty()) return request.buttons.empty() ? Button::OK : request.defaultButton;
     const Button answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-};
-
-// Records every file box and answers with the scripted paths in order (an
-// empty path: the user cancels); cancels when the script is empty.
-class ScriptedFileBoxes final : public ui::IFileBoxes {
- public:
-  std::vector<ui::FileBoxRequest> asked;
-  std::deque<QString> answers;
-
-  QString OpenFile(const ui::FileBoxRequest& request) override { return Answer(request); }
-  QString SaveFile(const ui::FileBoxRequest& request) override { return Answer(request); }
-
- private:
-  QString Answer(const ui::FileBoxRequest& request) {
-    asked.push_back(request);
-    if (answers.empty()) return {};
-    QString answer = answers.front();
     answers.pop_front();
     return answer;
   }

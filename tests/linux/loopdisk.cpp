@@ -130,11 +130,14 @@ bool LoopDisk::MakeFilesystem(int number, const std::string& type, std::string* 
   return RunChecked("mkfs." + type + " " + quiet + options + " " + ShellQuote(Node(number)), why);
 }
 
-std::string LoopDisk::Mount(int number, std::string* why) {
+std::string LoopDisk::Mount(int number, std::string* why, const std::string& options) {
   std::string dir = dir_.Path("mnt" + std::to_string(number));
   std::error_code ec;
   std::filesystem::create_directory(dir, ec);
-  if (!RunChecked("mount " + ShellQuote(Node(number)) + " " + ShellQuote(dir), why)) return {};
+  const std::string flags = options.empty() ? "" : "-o " + ShellQuote(options) + " ";
+  if (!RunChecked("mount " + flags + ShellQuote(Node(number)) + " " + ShellQuote(dir), why)) {
+    return {};
+  }
   mounts_[number] = dir;
   return dir;
 }

@@ -57,9 +57,10 @@ class LoopDisk {
   // mkfs.<type> ("ext4", "vfat", ...), extra options before the device.
   bool MakeFilesystem(int number, const std::string& type, std::string* why,
                       const std::string& options = "");
-  // Mounts partition number (0: the whole disk) on a directory of its own
-  // and returns that directory, empty on failure.
-  std::string Mount(int number, std::string* why);
+  // Mounts partition number (0: the whole disk) on a directory of its own,
+  // with mount options when given ("ro"), and returns that directory,
+  // empty on failure.
+  std::string Mount(int number, std::string* why, const std::string& options = "");
   bool Unmount(int number, std::string* why);
   // Copies a local file onto the FAT file system of partition number as
   // name (mtools, no mount needed).
