@@ -34,6 +34,7 @@ struct PipelineBlock {
   int64_t Got = 0;              // bytes the whole read delivered
   bool NeedsCaller = false;     // the reader stopped here; call Resume once finished
   bool ReadFailed = false;      // Fault says why; no block follows
+  bool SourceGone = false;      // with ReadFailed: the source device went away
   bool WorkFailed = false;      // Fault says why
   Error Fault;
 };

@@ -1,6 +1,7 @@
 #include "imaging/blockread.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -30,6 +31,11 @@ void ReadSectorsOneByOne(IHandle& source, int64_t firstSector, int64_t from, int
       host.PumpEvents();
       read = source.ReadUncached(unitStart * SectorSize, scratch.data(), unit) == unit;
       host.PumpEvents();
+      if (!read && SourceGone(source.LastError())) {
+        result.sourceGone = true;
+        result.goneError = source.LastError();
+        return;
+      }
     }
     const int64_t stop = std::min(to, unitEnd - firstSector);
     for (; sector < stop; ++sector) {
@@ -47,6 +53,10 @@ void ReadSectorsOneByOne(IHandle& source, int64_t firstSector, int64_t from, int
 
 }  // namespace
 
+bool SourceGone(const SysError& error) {
+  return error.code == ENODEV || error.code == ENXIO || error.code == ENOMEDIUM;
+}
+
 BlockReadResult ReadBlockWithFallback(IHandle& source, int64_t firstSector,
                                       std::span<uint8_t> buffer, IRunHost& host,
                                       const std::function<void(int64_t sector)>& onBadSector) {
@@ -61,13 +71,17 @@ BlockReadResult ReadBlockWithFallback(IHandle& source, int64_t firstSector,
   const int64_t got = source.Read(buffer.data(), length);
   host.PumpEvents();
   if (got >= length) return result;
-  result.badSectors = FinishShortRead(source, firstSector, buffer, got, host, onBadSector);
-  return result;
+  if (SourceGone(source.LastError())) {
+    result.sourceGone = true;
+    result.goneError = source.LastError();
+    return result;
+  }
+  return FinishShortRead(source, firstSector, buffer, got, host, onBadSector);
 }
 
-int64_t FinishShortRead(IHandle& source, int64_t firstSector, std::span<uint8_t> buffer,
-                        int64_t got, IRunHost& host,
-                        const std::function<void(int64_t sector)>& onBadSector) {
+BlockReadResult FinishShortRead(IHandle& source, int64_t firstSector, std::span<uint8_t> buffer,
+                                int64_t got, IRunHost& host,
+                                const std::function<void(int64_t sector)>& onBadSector) {
   BlockReadResult result;
   const int64_t length = static_cast<int64_t>(buffer.size());
   // Whole sectors the read delivered are kept; a partial sector and the
@@ -77,7 +91,7 @@ int64_t FinishShortRead(IHandle& source, int64_t firstSector, std::span<uint8_t>
   std::fill(buffer.begin() + goodSectors * SectorSize, buffer.end(), uint8_t{0});
   ReadSectorsOneByOne(source, firstSector, goodSectors, length / SectorSize, buffer, host,
                       onBadSector, result);
-  return result.badSectors;
+  return result;
 }
 
 bool SourceBlockReader::operator()(PipelineBlock& block) {
@@ -94,6 +108,12 @@ bool SourceBlockReader::operator()(PipelineBlock& block) {
     return true;
   }
   block.Got = source_.Read(block.Input.data(), block.Bytes);
+  if (block.Got < block.Bytes && SourceGone(source_.LastError())) {
+    block.ReadFailed = true;
+    block.SourceGone = true;
+    block.Fault.sys = source_.LastError();
+    return true;
+  }
   block.NeedsCaller = block.Got < block.Bytes;
   return true;
 }

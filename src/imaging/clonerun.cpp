@@ -91,15 +91,23 @@ bool BlockCopy::Run() {
 
 bool BlockCopy::CopyBlock(BlockPipeline& pipeline, PipelineBlock& block) {
   if (block.ReadFailed) {
-    abortText_ = ReportSeekFailure(host_, texts_, o_.SourcePath, sourceSector_, block.Fault.sys);
+    abortText_ =
+        block.SourceGone
+            ? ReportSourceGone(host_, texts_, o_.SourcePath, sourceSector_, block.Fault.sys)
+            : ReportSeekFailure(host_, texts_, o_.SourcePath, sourceSector_, block.Fault.sys);
     return false;
   }
   if (block.NeedsCaller) {
-    (void)FinishShortRead(source_, sourceSector_, block.Input, block.Got, host_,
-                          [this](int64_t sector) {
-                            host_.Log(BadSectorLine(texts_, kSourcePlace, sector));
-                            ++unreadable_;
-                          });
+    const BlockReadResult finished = FinishShortRead(
+        source_, sourceSector_, block.Input, block.Got, host_, [this](int64_t sector) {
+          host_.Log(BadSectorLine(texts_, kSourcePlace, sector));
+          ++unreadable_;
+        });
+    if (finished.sourceGone) {
+      abortText_ =
+          ReportSourceGone(host_, texts_, o_.SourcePath, sourceSector_, finished.goneError);
+      return false;
+    }
     pipeline.Resume();
   } else {
     host_.PumpEvents();

@@ -46,6 +46,7 @@ class CreateRun {
   std::optional<CreateRunResult> CheckNotOntoSource();
   void ReadLoop();
   void Compress(BlockCompressor& compressor, PipelineBlock& block) const;
+  void FailReading(bool sourceGone, const SysError& reason);
   bool StoreBlock(const PipelineBlock& block, int64_t firstSector);
   void ShowBlockProgress(ProgressReporter& progress);
   void FinishImage();
@@ -230,14 +231,17 @@ void CreateRun::ReadLoop() {
     if (block == nullptr) break;
     remaining_ -= block->Bytes;
     if (block->ReadFailed) {
-      failed_ = true;
-      result_.Message =
-          ReportSeekFailure(host_, texts_.Device, opt_.SourcePath, current_, block->Fault.sys);
+      FailReading(block->SourceGone, block->Fault.sys);
       break;
     }
     if (block->NeedsCaller) {
-      result_.UnreadableSectors +=
+      const BlockReadResult finished =
           FinishShortRead(*source_, current_, block->Input, block->Got, host_, onBadSector);
+      if (finished.sourceGone) {
+        FailReading(true, finished.goneError);
+        break;
+      }
+      result_.UnreadableSectors += finished.badSectors;
       pipeline.Resume();
       if (!Raw()) Compress(own, *block);
     }
@@ -250,6 +254,15 @@ void CreateRun::ReadLoop() {
   }
   progress.Flush();
   result_.StopSector = remaining_ == 0 && !failed_ ? opt_.SourceEnd : current_;
+}
+
+// Ends the read loop at the current block: positioning failed, or the
+// source went away. The blocks before it stay in the image.
+void CreateRun::FailReading(bool sourceGone, const SysError& reason) {
+  failed_ = true;
+  result_.Message =
+      sourceGone ? ReportSourceGone(host_, texts_.Device, opt_.SourcePath, current_, reason)
+                 : ReportSeekFailure(host_, texts_.Device, opt_.SourcePath, current_, reason);
 }
 
 // Compresses a block's data into its output, through the hook when there

@@ -20,6 +20,7 @@ DeviceRunTexts LoadDeviceRunTexts(const KVTStrings& strings, const MessageCatalo
   t.CloneFinished = strings.StrSInitCloneRededNew;
   t.Starting = text("strSRestoreStarting");
   t.SeekFailed = text("strSRunSeekFailed");
+  t.SourceGone = text("strSRunSourceGone");
   t.SyncFailed = text("strSRunSyncFailed");
   t.UnwrittenSummary = text("strSRunUnwrittenSectors");
   t.UnreadableStored = text("strSRunUnreadableStored");
@@ -51,13 +52,26 @@ std::string BadSectorLine(const DeviceRunTexts& texts, const std::string& place,
   return texts.BadSector + place + std::to_string(sector);
 }
 
-std::string ReportSeekFailure(IRunHost& host, const DeviceRunTexts& texts,
-                              const std::string& device, int64_t sector, const SysError& reason) {
-  const std::string text =
-      FormatText(texts.SeekFailed, device, std::to_string(sector), reason.text);
+namespace {
+
+std::string ReportFailure(IRunHost& host, const DeviceRunTexts& texts, const std::string& format,
+                          const std::string& device, int64_t sector, const SysError& reason) {
+  const std::string text = FormatText(format, device, std::to_string(sector), reason.text);
   host.Log(text);
   host.ShowError(texts.ErrorTitle, text);
   return text;
+}
+
+}  // namespace
+
+std::string ReportSeekFailure(IRunHost& host, const DeviceRunTexts& texts,
+                              const std::string& device, int64_t sector, const SysError& reason) {
+  return ReportFailure(host, texts, texts.SeekFailed, device, sector, reason);
+}
+
+std::string ReportSourceGone(IRunHost& host, const DeviceRunTexts& texts, const std::string& device,
+                             int64_t sector, const SysError& reason) {
+  return ReportFailure(host, texts, texts.SourceGone, device, sector, reason);
 }
 
 void SectorTally::Add(int64_t firstSector, int64_t count) {

@@ -53,6 +53,7 @@ struct DeviceRunTexts {
   std::string CloneFinished;      // StrSInitCloneRededNew
   std::string Starting;           // strSRestoreStarting, "Starting..."
   std::string SeekFailed;         // strSRunSeekFailed: device, sector, reason
+  std::string SourceGone;         // strSRunSourceGone: device, sector, reason
   std::string SyncFailed;         // strSRunSyncFailed: device, reason
   std::string UnwrittenSummary;   // strSRunUnwrittenSectors: count, first sector
   std::string UnreadableStored;   // strSRunUnreadableStored: count
@@ -88,6 +89,10 @@ std::string BadSectorLine(const DeviceRunTexts& texts, const std::string& place,
 // device, sector, the system's reason) and returns the text.
 std::string ReportSeekFailure(IRunHost& host, const DeviceRunTexts& texts,
                               const std::string& device, int64_t sector, const SysError& reason);
+
+// The same for a source that went away during a read (unplugged, detached).
+std::string ReportSourceGone(IRunHost& host, const DeviceRunTexts& texts, const std::string& device,
+                             int64_t sector, const SysError& reason);
 
 // Sectors a run could not transfer: how many and the first one.
 class SectorTally {

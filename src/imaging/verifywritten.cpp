@@ -156,6 +156,9 @@ std::optional<RunResult> VerifyCopied(IStorage& storage, IRunHost& host,
         if (read.seekFailed) {
           return Error{"cannot position", sourcePath, first * SectorSize, read.seekError};
         }
+        if (read.sourceGone) {
+          return Error{"cannot read", sourcePath, first * SectorSize, read.goneError};
+        }
         return std::span<const uint8_t>(buffer);
       });
 }

@@ -100,6 +100,31 @@ class CreateFlowTests : public QObject {
     QVERIFY(ImageData(f.world.disks.storage, S(kImage)) == NumberedSectors(0, kPartSectors));
   }
 
+  // A floppy with a medium is listed before the drives and imaged whole,
+  // from sector 0 of its own device.
+  void ImagesAFloppy() {
+    FlowWorld f;
+    f.world.disks.letters.AddMediumVolume('A', REDED_REMOVABLE, 1474560)
+        .SetBytes(0, NumberedSectors(0, 2880));
+    AddNumberedDrive(f);
+    f.Start();
+    f.Press("CreateImageButtom");
+    f.Tick("CI_HDDListView", 0);
+    f.world.files.answers = {kImage};
+    f.Next();
+    QVERIFY(f.create()->isVisible());
+    QVERIFY(f.InCreate<QLabel>("HarddriveLabel")->text().startsWith(QStringLiteral("Floppy ")));
+    Click(f.InCreate("RegOKLabel"));
+    Result<ImageReader> reader = ImageReader::Open(f.world.disks.storage, S(kImage));
+    QVERIFY(reader.ok());
+    QCOMPARE(reader->Header().FirstSector, int64_t{0});
+    QCOMPARE(reader->Header().SectorCount, int64_t{2880});
+    QCOMPARE(reader->Header().StoredSectors, int64_t{2880});
+    QCOMPARE(reader->Header().PartitionStarts, std::vector<int64_t>{0});
+    QCOMPARE(reader->Header().SourceKind, uint8_t{0x70});
+    QVERIFY(ImageData(f.world.disks.storage, S(kImage)) == NumberedSectors(0, 2880));
+  }
+
   // The header Next fills for a whole drive and for a partition.
   void HeaderByTheTickedEntry_data() {
     QTest::addColumn<QString>("list");
@@ -210,6 +235,32 @@ class CreateFlowTests : public QObject {
       QVERIFY(reader->Header().StoredSectors > 0);
       QVERIFY(reader->Header().StoredSectors < kPartSectors);
     }
+  }
+
+  // The source goes away mid-run (unplugged): a box and the log name the
+  // system's reason, the image keeps the blocks read before, and the dialog
+  // stays usable.
+  void ASourceThatGoesAwayEndsTheRunVisibly() {
+    FlowWorld f;
+    AddNumberedDrive(f);
+    f.world.disks.storage.Disk(PhysicalRededPath(0))->Faults().VanishAtSector = kPartStart + 300;
+    f.Start();
+    OpenCreateForPartition(f);
+    Click(f.InCreate("RegOKLabel"));
+    QVERIFY(f.create()->isVisible());
+    QCOMPARE(f.world.boxes.shown.size(), size_t{1});
+    const QString text = f.world.boxes.shown.front().text;
+    QVERIFY2(text.contains(QStringLiteral("the device is no longer available: No such device")),
+             qPrintable(text));
+    QVERIFY(f.CreateLog().contains(text));
+    QVERIFY(!f.CreateLog().contains(QStringLiteral("bad sector")));
+    Result<ImageReader> reader = ImageReader::Open(f.world.disks.storage, S(kImage));
+    QVERIFY(reader.ok());
+    QCOMPARE(reader->Header().StoredSectors, int64_t{256});
+    QVERIFY(ImageData(f.world.disks.storage, S(kImage)) == NumberedSectors(kPartStart, 256));
+    QVERIFY(f.InCreate("RegOKLabel")->isEnabled());
+    Click(f.InCreate("RegCancelLabel"));
+    QVERIFY(!f.create()->isVisible() && f.main->isVisible() && f.main->isEnabled());
   }
 
   void BrowseToAnExistingFileAndAnswerNo() {

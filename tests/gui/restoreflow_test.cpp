@@ -1,5 +1,6 @@
 // The restore task by clicks: the size line of the chosen file, the target
 // Next hands over, and the restore dialog's runs, stops and log.
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -98,6 +99,28 @@ class RestoreFlowTests : public QObject {
     QCOMPARE(dialog->TargetPath(), PhysicalRededPath(0));
     QCOMPARE(dialog->TargetStart(), int64_t{63});
     QCOMPARE(dialog->TargetEnd(), int64_t{1953188});
+  }
+
+  // A floppy as destination: its own device and its whole medium, and a
+  // restore onto it writes the image there.
+  void AFloppyHandsOverItsWholeMedium() {
+    FlowWorld f;
+    fake::FakeDisk& floppy = f.world.disks.letters.AddMediumVolume('A', REDED_REMOVABLE, 1474560);
+    AddRestoreDrives(f);
+    f.Start();
+    OpenRestorePage(f, kRawImage);
+    f.Tick("RI_HDDListView", 0);
+    Click(Find<QWidget>(f.main, "RestoreNextLabel"));
+    ui::TRestoreImgForm* dialog = f.windows.restore.get();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->TargetPath(), std::string("\\\\.\\A:"));
+    QCOMPARE(dialog->TargetStart(), int64_t{0});
+    QCOMPARE(dialog->TargetEnd(), int64_t{2880});
+    QVERIFY(Find<QLabel>(dialog, "HarddriveLabel")->text().startsWith(QStringLiteral("Floppy ")));
+    f.world.boxes.answers = {Button::Yes};
+    Click(Find<QWidget>(dialog, "RegOKLabel"));
+    QVERIFY(floppy.Bytes(0, kImageSectors * 512) == NumberedSectors(0, kImageSectors));
+    QVERIFY(floppy.Bytes(kImageSectors * 512, 512) == std::vector<uint8_t>(512, 0));
   }
 
   // Cancel before a run writes nothing; Cancel during a run stops after

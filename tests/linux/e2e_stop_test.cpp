@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,17 +20,6 @@ constexpr int64_t kSector = 512;
 constexpr int64_t kDiskBytes = 64 << 20;
 // Ctrl-C once the run has read this much: well inside the source.
 constexpr int64_t kStopAfterBytes = 4 << 20;
-
-// Bytes the process has read so far (rchar), -1 once it cannot be told.
-int64_t BytesRead(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  std::string key;
-  int64_t value = 0;
-  while (io >> key >> value) {
-    if (key == "rchar:") return value;
-  }
-  return -1;
-}
 
 // Sends SIGINT once `pid` has read `bytes`, or after a timeout.
 void InterruptAfterReading(pid_t pid, int64_t bytes) {

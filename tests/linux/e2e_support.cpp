@@ -179,6 +179,16 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
   return lines;
 }
 
+int64_t BytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
 int64_t NumberAfter(const std::string& text, const std::string& prefix) {
   const auto lines = LinesStartingWith(text, prefix);
   return lines.size() == 1 ? std::stoll(lines[0].substr(prefix.size())) : -1;

@@ -40,13 +40,25 @@ bool FakeHandle::Seek(int64_t offset) {
 int64_t FakeHandle::Read(void* buffer, int64_t n) {
   if (!Begin()) return 0;
   if (n < 0) return Short(EINVAL, 0);
-  int64_t count = std::clamp<int64_t>(medium_->Size() - pos_, 0, n);
-  const int64_t bad = medium_->FirstBadByte(pos_, count);
-  if (bad >= 0) count = bad - pos_;
+  int err = 0;
+  const int64_t count = ReadableBytes(pos_, std::clamp<int64_t>(medium_->Size() - pos_, 0, n), err);
   medium_->ReadBytes(pos_, static_cast<uint8_t*>(buffer), count);
   pos_ += count;
-  if (bad >= 0) Fail(EIO);
+  if (err != 0) Fail(err);
   return count;
+}
+
+int64_t FakeHandle::ReadableBytes(int64_t offset, int64_t n, int& err) {
+  const int64_t bad = medium_->FirstBadByte(offset, n);
+  const int64_t gone = medium_->VanishByte(offset, n);
+  if (gone >= 0 && (bad < 0 || gone <= bad)) {
+    medium_->Vanish();
+    err = ENODEV;
+    return gone - offset;
+  }
+  if (bad < 0) return n;
+  err = EIO;
+  return bad - offset;
 }
 
 int64_t FakeHandle::WritableBytes(int64_t offset, int64_t n, int& err) const {
@@ -123,7 +135,8 @@ int64_t FakeHandle::ReadUncached(int64_t offset, void* buffer, int64_t n) {
   int64_t at = offset;
   for (; at < end; at += unit) {
     const int64_t count = std::min(unit, end - at);
-    if (medium_->FirstBadByte(at, count) >= 0) return Short(EIO, at - offset);
+    int err = 0;
+    if (ReadableBytes(at, count, err) < count) return Short(err, at - offset);
     medium_->ReadBytes(at, out + (at - offset), count);
   }
   return end - offset;

@@ -41,6 +41,9 @@ class FakeHandle final : public IHandle {
   // Starts a write of n bytes at offset: the checks and the scripted
   // failure of the Nth write call. False when the write fails as a whole.
   bool BeginWrite(int64_t offset, int64_t n);
+  // Bytes a read of n at offset delivers before a bad sector (err EIO) or
+  // the medium vanishing (err ENODEV, and the medium is gone from then on).
+  int64_t ReadableBytes(int64_t offset, int64_t n, int& err);
   // Bytes a write of n at offset may store before a fault; sets err.
   int64_t WritableBytes(int64_t offset, int64_t n, int& err) const;
   // Stores count bytes at offset, except the script's dropped sector.

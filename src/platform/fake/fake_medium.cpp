@@ -49,6 +49,12 @@ int64_t FakeMedium::FirstBadByte(int64_t offset, int64_t n) const {
   return FirstListedByte(script_->BadSectors, offset, n);
 }
 
+int64_t FakeMedium::VanishByte(int64_t offset, int64_t n) const {
+  const int64_t sector = script_->VanishAtSector;
+  if (sector < 0 || n <= 0 || offset + n <= sector * 512) return -1;
+  return std::max(offset, sector * 512);
+}
+
 int64_t FakeMedium::FirstUnwritableByte(int64_t offset, int64_t n) const {
   const int64_t listed = FirstListedByte(script_->BadWriteSectors, offset, n);
   const int64_t single = script_->FailWriteSector;

@@ -33,6 +33,10 @@ struct FaultScript {
   // A write covering this sector reports success but leaves the sector as
   // it was, like a device that silently drops a write.
   int64_t DropWriteSector = -1;
+  // A read reaching this sector finds the medium gone, as when a drive is
+  // unplugged mid-read: it delivers the bytes before the sector and fails
+  // with ENODEV, and every later call on the medium fails the same way.
+  int64_t VanishAtSector = -1;
 
   int WriteCalls = 0;  // write calls seen so far, failed ones included
 };
@@ -73,6 +77,9 @@ class FakeMedium {
   const FaultScript& Faults() const { return *script_; }
   // Byte offset of the first bad sector touching [offset, offset + n), or -1.
   int64_t FirstBadByte(int64_t offset, int64_t n) const;
+  // Byte offset at which a read of [offset, offset + n) finds the medium
+  // gone (VanishAtSector), or -1.
+  int64_t VanishByte(int64_t offset, int64_t n) const;
   // The same for the sectors that cannot be written.
   int64_t FirstUnwritableByte(int64_t offset, int64_t n) const;
 

@@ -78,6 +78,11 @@ LinuxHandle::LinuxHandle(UniqueFd fd, std::vector<UniqueFd> claims, OpenedTarget
     : fd_(std::move(fd)), claims_(std::move(claims)), target_(std::move(target)) {
   int size = 0;
   if (target_.block && ::ioctl(fd_.get(), BLKSSZGET, &size) == 0 && size >= 512) unit_ = size;
+  uint64_t bytes = 0;
+  if (target_.block && ::ioctl(fd_.get(), BLKGETSIZE64, &bytes) == 0) {
+    openBytes_ =
+        static_cast<int64_t>(std::min<uint64_t>(bytes, std::numeric_limits<int64_t>::max()));
+  }
   const int flags = ::fcntl(fd_.get(), F_GETFL);
   writable_ = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
@@ -87,6 +92,28 @@ LinuxHandle::~LinuxHandle() { std::free(bounce_); }
 bool LinuxHandle::Fail(int code) {
   err_ = ErrnoError(code);
   return false;
+}
+
+// A block device that went away reports size 0 (an unplugged disk, a
+// detached loop device) or, shrunk, a size below the one it had when
+// opened; reads then end early or fail with EIO as if sectors were bad.
+// Returns ENODEV or ENXIO for those cases, 0 when the device is as it was.
+int LinuxHandle::GoneCode() const {
+  if (!target_.block || openBytes_ <= 0) return 0;
+  uint64_t bytes = 0;
+  if (::ioctl(fd_.get(), BLKGETSIZE64, &bytes) != 0) {
+    return errno == ENODEV || errno == ENXIO ? ENODEV : 0;
+  }
+  if (bytes == 0) return ENODEV;
+  return bytes < static_cast<uint64_t>(openBytes_) ? ENXIO : 0;
+}
+
+// Records why a read delivered less than asked: the device gone, else the
+// read's own error (none at the plain end of the data).
+void LinuxHandle::FailShortRead(int err) {
+  const int gone = GoneCode();
+  if (gone != 0) err = gone;
+  if (err != 0) Fail(err);
 }
 
 bool LinuxHandle::Seek(int64_t offset) {
@@ -102,7 +129,7 @@ int64_t LinuxHandle::Read(void* buffer, int64_t n) {
   int err = 0;
   int64_t done = ReadFully(fd_.get(), static_cast<char*>(buffer), n, pos_, err);
   pos_ += done;
-  if (err != 0) Fail(err);
+  if (done < n) FailShortRead(err);
   return done;
 }
 
@@ -147,7 +174,7 @@ int64_t LinuxHandle::ReadUncached(int64_t offset, void* buffer, int64_t n) {
   int err = 0;
   if (fd == fd_.get()) {
     int64_t done = ReadFully(fd, out, n, offset, err);
-    if (err != 0) Fail(err);
+    if (done < n) FailShortRead(err);
     return done;
   }
   if (!Bounce()) return Failed(ENOMEM, 0);
@@ -157,8 +184,10 @@ int64_t LinuxHandle::ReadUncached(int64_t offset, void* buffer, int64_t n) {
     int64_t got = ReadOnce(fd, static_cast<char*>(bounce_), want, offset + done, err);
     std::memcpy(out + done, bounce_, static_cast<size_t>(got));
     done += got;
-    if (err != 0) Fail(err);
-    if (got < want) break;
+    if (got < want) {
+      FailShortRead(err);
+      break;
+    }
   }
   return done;
 }

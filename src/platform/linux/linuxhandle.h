@@ -53,6 +53,8 @@ class LinuxHandle : public IHandle {
     return result;
   }
   void Clear() { err_ = {}; }
+  int GoneCode() const;
+  void FailShortRead(int err);
   int DirectFd();
   int DirectWriteFd();
   bool Bounce();
@@ -67,6 +69,7 @@ class LinuxHandle : public IHandle {
   OpenedTarget target_;
   int64_t pos_ = 0;
   int64_t unit_ = 512;
+  int64_t openBytes_ = 0;  // a block device's size when opened
   bool writable_ = false;  // opened for writing
   SysError err_;
   UniqueFd direct_;

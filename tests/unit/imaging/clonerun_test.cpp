@@ -225,6 +225,42 @@ TEST_F(CloneRunTest, PositioningFailureIsReportedWithDeviceAndSector) {
   }
 }
 
+// A source that goes away mid-copy (unplugged, detached) ends the copy with
+// the system's reason at once, whether the whole read or the sector-by-sector
+// fallback meets it: its remaining sectors are not retried and logged as bad
+// one by one, and what came before stays copied.
+TEST_F(CloneRunTest, ASourceThatGoesAwayEndsTheCopyWithTheSystemsReason) {
+  struct Case {
+    const char* name;
+    std::vector<int64_t> bad;
+  };
+  for (const Case& c : {Case{"whole read", {}}, Case{"sector fallback", {130}}}) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (int64_t s : c.bad) storage.Disk(kSource)->AddBadSector(s);
+    storage.Disk(kSource)->Faults().VanishAtSector = 200;
+    host.retries = 3;
+    const RunResult result = Run();
+
+    EXPECT_EQ(result.Outcome, RunOutcome::Failed);
+    const std::string text =
+        std::string("Reading ") + kSource +
+        " at sector 128 failed, the device is no longer available: " + std::strerror(ENODEV);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].text, text);
+    EXPECT_TRUE(LogHas(text));
+    EXPECT_EQ(result.Message, text);
+    const auto badLines = std::count_if(host.log.begin(), host.log.end(), [](const std::string& l) {
+      return l.find("bad sector") != std::string::npos;
+    });
+    EXPECT_EQ(badLines, static_cast<long>(c.bad.size()));
+    EXPECT_EQ(Dest(0, 128), SectorPattern(0, 128));
+    EXPECT_EQ(Dest(128, 172), Untouched(172));
+    EXPECT_TRUE(host.IsEnabled(RunControl::Start));
+    EXPECT_EQ(storage.LiveHandles(kSource) + storage.LiveHandles(kDest), 0);
+  }
+}
+
 TEST_F(CloneRunTest, BadSourceSectorCostsOnlyItself) {
   storage.Disk(kSource)->AddBadSector(128 + 37);
   const RunResult result = Run();

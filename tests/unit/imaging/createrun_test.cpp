@@ -402,6 +402,43 @@ TEST(CreateRun, APositioningFailureKeepsWhatWasRead) {
   EXPECT_EQ(world.files.LiveHandles(kDisk), 0);
 }
 
+// A source that goes away mid-run (unplugged, detached) ends the run with
+// the system's reason at once, whether the whole read or the sector-by-sector
+// fallback meets it: no retries, no bad-sector line for each remaining
+// sector, and the blocks before it stay a valid, restorable image.
+TEST(CreateRun, ASourceThatGoesAwayEndsTheRunWithTheSystemsReason) {
+  struct Case {
+    const char* name;
+    std::vector<int64_t> bad;
+  };
+  for (const Case& c : {Case{"whole read", {}}, Case{"sector fallback", {260}}}) {
+    SCOPED_TRACE(c.name);
+    CreateWorld world(600);
+    for (int64_t s : c.bad) world.Disk().AddBadSector(s);
+    world.Disk().Faults().VanishAtSector = 300;
+    world.host.retries = 3;
+    const CreateRunResult result = world.Run();
+    EXPECT_EQ(result.Outcome, RunOutcome::Failed);
+    const std::string text =
+        "Reading " + kDisk +
+        " at sector 256 failed, the device is no longer available: " + std::strerror(ENODEV);
+    ASSERT_EQ(world.host.errors.size(), 1u);
+    EXPECT_EQ(world.host.errors[0].text, text);
+    EXPECT_TRUE(world.LogHas(text));
+    const auto badLines = std::count_if(
+        world.host.log.begin(), world.host.log.end(),
+        [](const std::string& l) { return l.find("bad sector") != std::string::npos; });
+    EXPECT_EQ(badLines, static_cast<long>(c.bad.size()));
+    EXPECT_EQ(result.StoredSectors, 256);
+    test::ExpectRestores(world.files, kImage, 0, 256);
+    Result<ImageCheck> check = VerifyImage(world.files, kImage, VerifyDepth::Inflate);
+    ASSERT_TRUE(check.ok()) << check.error().Message();
+    EXPECT_EQ(world.host.log.back(), "Operation stopped at sector:256");
+    EXPECT_TRUE(world.host.IsEnabled(RunControl::Start));
+    EXPECT_EQ(world.files.LiveHandles(kDisk), 0);
+  }
+}
+
 // Image file write failures: the run stops, names the system's reason, and
 // the header counts only blocks that reached the file.
 TEST(CreateRun, AFailedImageWriteLeavesAnHonestImage) {
