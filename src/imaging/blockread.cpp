@@ -1,7 +1,6 @@
 #include "imaging/blockread.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -31,7 +30,7 @@ void ReadSectorsOneByOne(IHandle& source, int64_t firstSector, int64_t from, int
       host.PumpEvents();
       read = source.ReadUncached(unitStart * SectorSize, scratch.data(), unit) == unit;
       host.PumpEvents();
-      if (!read && SourceGone(source.LastError())) {
+      if (!read && DeviceGone(source.LastError())) {
         result.sourceGone = true;
         result.goneError = source.LastError();
         return;
@@ -53,10 +52,6 @@ void ReadSectorsOneByOne(IHandle& source, int64_t firstSector, int64_t from, int
 
 }  // namespace
 
-bool SourceGone(const SysError& error) {
-  return error.code == ENODEV || error.code == ENXIO || error.code == ENOMEDIUM;
-}
-
 BlockReadResult ReadBlockWithFallback(IHandle& source, int64_t firstSector,
                                       std::span<uint8_t> buffer, IRunHost& host,
                                       const std::function<void(int64_t sector)>& onBadSector) {
@@ -71,7 +66,7 @@ BlockReadResult ReadBlockWithFallback(IHandle& source, int64_t firstSector,
   const int64_t got = source.Read(buffer.data(), length);
   host.PumpEvents();
   if (got >= length) return result;
-  if (SourceGone(source.LastError())) {
+  if (DeviceGone(source.LastError())) {
     result.sourceGone = true;
     result.goneError = source.LastError();
     return result;
@@ -108,7 +103,7 @@ bool SourceBlockReader::operator()(PipelineBlock& block) {
     return true;
   }
   block.Got = source_.Read(block.Input.data(), block.Bytes);
-  if (block.Got < block.Bytes && SourceGone(source_.LastError())) {
+  if (block.Got < block.Bytes && DeviceGone(source_.LastError())) {
     block.ReadFailed = true;
     block.SourceGone = true;
     block.Fault.sys = source_.LastError();

@@ -17,16 +17,11 @@ struct BlockReadResult {
   bool seekFailed = false;  // positioning for the whole read failed
   SysError seekError;
   int64_t badSectors = 0;  // 512-byte sectors left as zeros
-  // The device went away during the reads (see SourceGone): the block is
+  // The device went away during the reads (see DeviceGone): the block is
   // incomplete and nothing after it can be read.
   bool sourceGone = false;
   SysError goneError;
 };
-
-// Whether a failed read means the device itself is gone (unplugged,
-// detached, medium removed) rather than a bad sector. Retrying sector by
-// sector would then only fail every remaining sector in turn.
-bool SourceGone(const SysError& error);
 
 // Reads buffer.size() bytes (a multiple of 512) starting at 512-byte sector
 // `firstSector` of `source` into `buffer`, which the caller has zero-filled.

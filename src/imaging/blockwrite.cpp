@@ -25,10 +25,11 @@ std::vector<SectorWriteFailure> WriteBlockThrough(IHandle& device, int64_t first
     return failed;
   }
   // The pieces the block covers on the device's own sector grid; a block
-  // that lies within one device sector has nothing smaller to try.
+  // that lies within one device sector, or on a device that went away, has
+  // nothing smaller to try.
   const int64_t perUnit = std::max<int64_t>(device.UncachedUnit(), SectorSize) / SectorSize;
   const int64_t end = firstSector + sectors;
-  if (firstSector / perUnit == (end - 1) / perUnit) {
+  if (firstSector / perUnit == (end - 1) / perUnit || DeviceGone(device.LastError())) {
     AddFailed(failed, firstSector, sectors, device.LastError());
     return failed;
   }

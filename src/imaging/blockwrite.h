@@ -21,7 +21,8 @@ struct SectorWriteFailure {
 // Writes `block` (a multiple of 512 bytes) at 512-byte sector
 // `firstSector` of `device`, through to the medium. When the whole write
 // fails, writes the block again one device sector (UncachedUnit) at a
-// time. Returns the 512-byte sectors that could not be written, in
+// time, unless the device went away (DeviceGone). Returns the 512-byte
+// sectors that could not be written, in
 // ascending order; empty when the block is on the medium. Makes no host
 // calls and keeps no state, so a worker thread may call it while no other
 // thread uses `device`.

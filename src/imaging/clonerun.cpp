@@ -51,7 +51,7 @@ class BlockCopy {
 
  private:
   bool CopyBlock(BlockPipeline& pipeline, PipelineBlock& block);
-  void WriteBlock(std::span<const uint8_t> block);
+  bool WriteBlock(std::span<const uint8_t> block);
 
   IRunHost& host_;
   const DeviceRunTexts& texts_;
@@ -118,18 +118,20 @@ bool BlockCopy::CopyBlock(BlockPipeline& pipeline, PipelineBlock& block) {
     return false;
   }
   host_.PumpEvents();
-  WriteBlock(block.Input);
-  return true;
+  return WriteBlock(block.Input);
 }
 
-void BlockCopy::WriteBlock(std::span<const uint8_t> block) {
+// False when the destination went away: the copy ends there.
+bool BlockCopy::WriteBlock(std::span<const uint8_t> block) {
   const std::vector<SectorWriteFailure> failed =
       WriteBlockThrough(destination_, destinationSector_, block);
   if (failed.empty()) {
     host_.PumpEvents();
-    return;
+    return true;
   }
-  LogUnwrittenSectors(host_, texts_, o_.DestPath, kDestinationPlace, 0, failed, summary_);
+  abortText_ =
+      HandleUnwrittenSectors(host_, texts_, o_.DestPath, kDestinationPlace, 0, failed, summary_);
+  return abortText_.empty();
 }
 
 void SaveCloneLog(IStorage& storage, const ILocale& locale, IRunHost& host,

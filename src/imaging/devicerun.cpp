@@ -21,6 +21,7 @@ DeviceRunTexts LoadDeviceRunTexts(const KVTStrings& strings, const MessageCatalo
   t.Starting = text("strSRestoreStarting");
   t.SeekFailed = text("strSRunSeekFailed");
   t.SourceGone = text("strSRunSourceGone");
+  t.TargetGone = text("strSRunTargetGone");
   t.SyncFailed = text("strSRunSyncFailed");
   t.UnwrittenSummary = text("strSRunUnwrittenSectors");
   t.UnreadableStored = text("strSRunUnreadableStored");
@@ -105,6 +106,18 @@ void LogUnwrittenSectors(IRunHost& host, const DeviceRunTexts& texts, const std:
       summary.WriteFailure = FormatText(texts.WriteFailedReason, device, f.Reason.text);
     }
   }
+}
+
+std::string HandleUnwrittenSectors(IRunHost& host, const DeviceRunTexts& texts,
+                                   const std::string& device, const std::string& place,
+                                   int64_t origin, std::span<const SectorWriteFailure> failed,
+                                   FailureSummary& summary) {
+  if (!failed.empty() && DeviceGone(failed.front().Reason)) {
+    return ReportFailure(host, texts, texts.TargetGone, device, failed.front().Sector,
+                         failed.front().Reason);
+  }
+  LogUnwrittenSectors(host, texts, device, place, origin, failed, summary);
+  return {};
 }
 
 void SyncTarget(IHandle& target, const DeviceRunTexts& texts, const std::string& device,

@@ -54,6 +54,7 @@ struct DeviceRunTexts {
   std::string Starting;           // strSRestoreStarting, "Starting..."
   std::string SeekFailed;         // strSRunSeekFailed: device, sector, reason
   std::string SourceGone;         // strSRunSourceGone: device, sector, reason
+  std::string TargetGone;         // strSRunTargetGone: device, sector, reason
   std::string SyncFailed;         // strSRunSyncFailed: device, reason
   std::string UnwrittenSummary;   // strSRunUnwrittenSectors: count, first sector
   std::string UnreadableStored;   // strSRunUnreadableStored: count
@@ -132,6 +133,14 @@ std::string UnreadableLine(const DeviceRunTexts& texts, int64_t count);
 void LogUnwrittenSectors(IRunHost& host, const DeviceRunTexts& texts, const std::string& device,
                          const std::string& place, int64_t origin,
                          std::span<const SectorWriteFailure> failed, FailureSummary& summary);
+
+// The write failures of one block: logged one by one as above or, when the
+// target went away, reported like ReportSourceGone, which ends the run.
+// Returns that report's text; empty when the run may go on.
+std::string HandleUnwrittenSectors(IRunHost& host, const DeviceRunTexts& texts,
+                                   const std::string& device, const std::string& place,
+                                   int64_t origin, std::span<const SectorWriteFailure> failed,
+                                   FailureSummary& summary);
 
 // Flushes `target` (fsync); a failure is recorded in `summary` as a write
 // failure naming `device`.

@@ -95,7 +95,7 @@ class BlockRestore {
 
  private:
   bool Abort(std::string text);
-  void WriteBlock(std::span<const uint8_t> block, int64_t sector);
+  bool WriteBlock(std::span<const uint8_t> block, int64_t sector);
 
   IRunHost& host_;
   const DeviceRunTexts& texts_;
@@ -128,9 +128,10 @@ bool BlockRestore::Run() {
       pipeline.Release(block);
       return Abort(FormatText(texts_.ImageAborted, fault));
     }
-    WriteBlock(raw ? block->Input : block->Output, done_);
+    const bool written = WriteBlock(raw ? block->Input : block->Output, done_);
     done_ += block->Bytes / SectorSize;
     pipeline.Release(block);
+    if (!written) return false;
     if (AtEnd()) break;
     progress.Report({.Done = done_ * SectorSize, .Total = total * SectorSize});
     host_.PumpEvents();
@@ -146,11 +147,14 @@ bool BlockRestore::Abort(std::string text) {
   return false;
 }
 
-void BlockRestore::WriteBlock(std::span<const uint8_t> block, int64_t sector) {
+// False when the target went away: the run ends there.
+bool BlockRestore::WriteBlock(std::span<const uint8_t> block, int64_t sector) {
   const int64_t origin = o_.TargetStart;
   const std::vector<SectorWriteFailure> failed = WriteBlockThrough(device_, origin + sector, block);
   // The lines count from the start of the image.
-  LogUnwrittenSectors(host_, texts_, o_.TargetPath, kPlace, origin, failed, summary_);
+  abortText_ =
+      HandleUnwrittenSectors(host_, texts_, o_.TargetPath, kPlace, origin, failed, summary_);
+  return abortText_.empty();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Opening, reading and writing devices and files, and the three disk queries.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,6 +43,13 @@ struct StoragePlace {
   int64_t HolderStart = 0;
   int64_t HolderEnd = 0;
 };
+
+// Whether a failed transfer means the device itself is gone (unplugged,
+// detached, medium removed) rather than one bad sector: trying sector by
+// sector would then only fail every remaining sector in turn.
+inline bool DeviceGone(const SysError& error) {
+  return error.code == ENODEV || error.code == ENXIO || error.code == ENOMEDIUM;
+}
 
 // An open device or file. Closed when destroyed. Every failing call keeps
 // the system's error, which LastError() returns until the next call.

@@ -25,7 +25,7 @@ constexpr int64_t kStopAfterBytes = 4 << 20;
 void InterruptAfterReading(pid_t pid, int64_t bytes) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
-    const int64_t read = BytesRead(pid);
+    const int64_t read = ProcessIo(pid, "rchar");
     if (read < 0 || read >= bytes) break;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }

@@ -179,12 +179,12 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
   return lines;
 }
 
-int64_t BytesRead(pid_t pid) {
+int64_t ProcessIo(pid_t pid, const std::string& counter) {
   std::ifstream io("/proc/" + std::to_string(pid) + "/io");
   std::string key;
   int64_t value = 0;
   while (io >> key >> value) {
-    if (key == "rchar:") return value;
+    if (key == counter + ":") return value;
   }
   return -1;
 }

@@ -63,9 +63,9 @@ void FlushDeviceCache(const std::string& device);
 int64_t FirstDifference(const std::string& a, const std::string& b);
 // Lines of `text` that begin with `prefix`.
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix);
-// Bytes process `pid` has read so far (rchar of /proc/PID/io), -1 once it
-// cannot be told.
-int64_t BytesRead(pid_t pid);
+// A byte counter of process `pid` from /proc/PID/io ("rchar" read so far,
+// "wchar" written), -1 once it cannot be told.
+int64_t ProcessIo(pid_t pid, const std::string& counter);
 // The number after `prefix` on the one line that starts with it, -1 when
 // no line or several do.
 int64_t NumberAfter(const std::string& text, const std::string& prefix);

@@ -61,7 +61,13 @@ int64_t FakeHandle::ReadableBytes(int64_t offset, int64_t n, int& err) {
   return bad - offset;
 }
 
-int64_t FakeHandle::WritableBytes(int64_t offset, int64_t n, int& err) const {
+int64_t FakeHandle::WritableBytes(int64_t offset, int64_t n, int& err) {
+  const int64_t gone = medium_->VanishByte(offset, n);
+  if (gone >= 0) {
+    medium_->Vanish();
+    err = ENODEV;
+    n = gone - offset;
+  }
   int64_t allowed = n;
   const int64_t bad = medium_->FirstUnwritableByte(offset, n);
   if (bad >= 0) {

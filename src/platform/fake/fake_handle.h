@@ -45,7 +45,7 @@ class FakeHandle final : public IHandle {
   // the medium vanishing (err ENODEV, and the medium is gone from then on).
   int64_t ReadableBytes(int64_t offset, int64_t n, int& err);
   // Bytes a write of n at offset may store before a fault; sets err.
-  int64_t WritableBytes(int64_t offset, int64_t n, int& err) const;
+  int64_t WritableBytes(int64_t offset, int64_t n, int& err);
   // Stores count bytes at offset, except the script's dropped sector.
   void StoreKeepingDroppedSector(int64_t offset, const uint8_t* data, int64_t count);
 

@@ -33,9 +33,10 @@ struct FaultScript {
   // A write covering this sector reports success but leaves the sector as
   // it was, like a device that silently drops a write.
   int64_t DropWriteSector = -1;
-  // A read reaching this sector finds the medium gone, as when a drive is
-  // unplugged mid-read: it delivers the bytes before the sector and fails
-  // with ENODEV, and every later call on the medium fails the same way.
+  // A read or write reaching this sector finds the medium gone, as when a
+  // drive is unplugged mid-run: it moves the bytes before the sector (an
+  // uncached write moves nothing) and fails with ENODEV, and every later
+  // call on the medium fails the same way.
   int64_t VanishAtSector = -1;
 
   int WriteCalls = 0;  // write calls seen so far, failed ones included

@@ -96,7 +96,8 @@ bool LinuxHandle::Fail(int code) {
 
 // A block device that went away reports size 0 (an unplugged disk, a
 // detached loop device) or, shrunk, a size below the one it had when
-// opened; reads then end early or fail with EIO as if sectors were bad.
+// opened; reads and writes then end early or fail (EIO, ENOSPC) as if
+// sectors were bad or the disk full.
 // Returns ENODEV or ENXIO for those cases, 0 when the device is as it was.
 int LinuxHandle::GoneCode() const {
   if (!target_.block || openBytes_ <= 0) return 0;
@@ -108,9 +109,9 @@ int LinuxHandle::GoneCode() const {
   return bytes < static_cast<uint64_t>(openBytes_) ? ENXIO : 0;
 }
 
-// Records why a read delivered less than asked: the device gone, else the
-// read's own error (none at the plain end of the data).
-void LinuxHandle::FailShortRead(int err) {
+// Records why a transfer moved less than asked: the device gone, else the
+// call's own error (none at the plain end of the data).
+void LinuxHandle::FailShort(int err) {
   const int gone = GoneCode();
   if (gone != 0) err = gone;
   if (err != 0) Fail(err);
@@ -129,7 +130,7 @@ int64_t LinuxHandle::Read(void* buffer, int64_t n) {
   int err = 0;
   int64_t done = ReadFully(fd_.get(), static_cast<char*>(buffer), n, pos_, err);
   pos_ += done;
-  if (done < n) FailShortRead(err);
+  if (done < n) FailShort(err);
   return done;
 }
 
@@ -174,7 +175,7 @@ int64_t LinuxHandle::ReadUncached(int64_t offset, void* buffer, int64_t n) {
   int err = 0;
   if (fd == fd_.get()) {
     int64_t done = ReadFully(fd, out, n, offset, err);
-    if (done < n) FailShortRead(err);
+    if (done < n) FailShort(err);
     return done;
   }
   if (!Bounce()) return Failed(ENOMEM, 0);
@@ -185,7 +186,7 @@ int64_t LinuxHandle::ReadUncached(int64_t offset, void* buffer, int64_t n) {
     std::memcpy(out + done, bounce_, static_cast<size_t>(got));
     done += got;
     if (got < want) {
-      FailShortRead(err);
+      FailShort(err);
       break;
     }
   }
@@ -254,12 +255,12 @@ int64_t LinuxHandle::WriteUncached(int64_t offset, const void* buffer, int64_t n
     // EINVAL before anything was written: this file system wants another
     // alignment; such a write goes through the cache instead.
     if (err != EINVAL || done != 0) {
-      if (err != 0) Fail(err);
+      if (err != 0) FailShort(err);
       return done;
     }
   }
   const int64_t done = WriteAndFlush(offset, in, n, err);
-  if (err != 0) Fail(err);
+  if (err != 0) FailShort(err);
   return done;
 }
 

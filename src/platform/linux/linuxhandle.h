@@ -54,7 +54,7 @@ class LinuxHandle : public IHandle {
   }
   void Clear() { err_ = {}; }
   int GoneCode() const;
-  void FailShortRead(int err);
+  void FailShort(int err);
   int DirectFd();
   int DirectWriteFd();
   bool Bounce();

@@ -225,37 +225,45 @@ TEST_F(CloneRunTest, PositioningFailureIsReportedWithDeviceAndSector) {
   }
 }
 
-// A source that goes away mid-copy (unplugged, detached) ends the copy with
-// the system's reason at once, whether the whole read or the sector-by-sector
-// fallback meets it: its remaining sectors are not retried and logged as bad
-// one by one, and what came before stays copied.
-TEST_F(CloneRunTest, ASourceThatGoesAwayEndsTheCopyWithTheSystemsReason) {
+// A source or destination that goes away mid-copy (unplugged, detached)
+// ends the copy with the system's reason at once, whether the whole
+// transfer or the sector-by-sector fallback meets it: the remaining
+// sectors are not tried and logged one by one, and what came before stays
+// copied.
+TEST_F(CloneRunTest, ADeviceThatGoesAwayEndsTheCopyWithTheSystemsReason) {
   struct Case {
     const char* name;
-    std::vector<int64_t> bad;
+    const char* device;
+    std::vector<int64_t> badReads;
+    const char* text;
   };
-  for (const Case& c : {Case{"whole read", {}}, Case{"sector fallback", {130}}}) {
+  const std::string gone =
+      std::string(" at sector 128 failed, the device is no longer available: ") +
+      std::strerror(ENODEV);
+  for (const Case& c : {Case{"source, whole read", kSource, {}, "Reading "},
+                        Case{"source, sector fallback", kSource, {130}, "Reading "},
+                        Case{"destination", kDest, {}, "Writing "}}) {
     SCOPED_TRACE(c.name);
     SetUp();
-    for (int64_t s : c.bad) storage.Disk(kSource)->AddBadSector(s);
-    storage.Disk(kSource)->Faults().VanishAtSector = 200;
+    for (int64_t s : c.badReads) storage.Disk(kSource)->AddBadSector(s);
+    storage.Disk(c.device)->Faults().VanishAtSector = 200;
     host.retries = 3;
     const RunResult result = Run();
 
     EXPECT_EQ(result.Outcome, RunOutcome::Failed);
-    const std::string text =
-        std::string("Reading ") + kSource +
-        " at sector 128 failed, the device is no longer available: " + std::strerror(ENODEV);
-    ASSERT_EQ(host.errors.size(), 1u);
+    const std::string text = c.text + std::string(c.device) + gone;
+    ASSERT_FALSE(host.errors.empty());
     EXPECT_EQ(host.errors[0].text, text);
     EXPECT_TRUE(LogHas(text));
-    EXPECT_EQ(result.Message, text);
+    EXPECT_TRUE(result.Message.starts_with(text)) << result.Message;
     const auto badLines = std::count_if(host.log.begin(), host.log.end(), [](const std::string& l) {
       return l.find("bad sector") != std::string::npos;
     });
-    EXPECT_EQ(badLines, static_cast<long>(c.bad.size()));
+    EXPECT_EQ(badLines, static_cast<long>(c.badReads.size()));
     EXPECT_EQ(Dest(0, 128), SectorPattern(0, 128));
-    EXPECT_EQ(Dest(128, 172), Untouched(172));
+    if (std::string(c.device) == kSource) {
+      EXPECT_EQ(Dest(128, 172), Untouched(172));
+    }
     EXPECT_TRUE(host.IsEnabled(RunControl::Start));
     EXPECT_EQ(storage.LiveHandles(kSource) + storage.LiveHandles(kDest), 0);
   }

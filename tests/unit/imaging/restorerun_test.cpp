@@ -158,6 +158,29 @@ TEST_F(RestoreRunTest, StopAfterTheThirdBlockWritesExactly384Sectors) {
   EXPECT_TRUE(host.closed);
 }
 
+// A target that goes away mid-restore (unplugged, detached) ends the run
+// with the system's reason at once, not with every remaining sector
+// logged as unwritten; the blocks before it stay written.
+TEST_F(RestoreRunTest, ATargetThatGoesAwayEndsTheRunWithTheSystemsReason) {
+  UseImage(1000);
+  storage.Disk(kDevice)->Faults().VanishAtSector = 2048 + 300;
+  const RunResult result = Run();
+  EXPECT_EQ(result.Outcome, RunOutcome::Failed);
+  const std::string text =
+      std::string("Writing ") + kDevice +
+      " at sector 2304 failed, the device is no longer available: " + std::strerror(ENODEV);
+  ASSERT_FALSE(host.errors.empty());
+  EXPECT_EQ(host.errors[0].text, text);
+  EXPECT_TRUE(LogHas(text));
+  EXPECT_TRUE(result.Message.starts_with(text)) << result.Message;
+  EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),
+                          [](const std::string& l) { return l.find("bad sector") != l.npos; }),
+            0);
+  EXPECT_EQ(Target(0, 256), SourceSectors(0, 256));
+  EXPECT_FALSE(host.closed);
+  EXPECT_TRUE(host.IsEnabled(RunControl::Start));
+}
+
 // Runs that end before the device is written.
 struct RefusalCase {
   const char* name;
