@@ -48,6 +48,8 @@ class BlockCopy {
   int64_t UnreadableSectors() const { return unreadable_; }
   FailureSummary& Summary() { return summary_; }
   const std::string& AbortText() const { return abortText_; }
+  // The destination went away; there is nothing left to flush.
+  bool DestinationGone() const { return destinationGone_; }
 
  private:
   bool CopyBlock(BlockPipeline& pipeline, PipelineBlock& block);
@@ -63,6 +65,7 @@ class BlockCopy {
   FailureSummary summary_;
   int64_t unreadable_ = 0;
   std::string abortText_;
+  bool destinationGone_ = false;
 };
 
 bool BlockCopy::Run() {
@@ -131,7 +134,8 @@ bool BlockCopy::WriteBlock(std::span<const uint8_t> block) {
   }
   abortText_ =
       HandleUnwrittenSectors(host_, texts_, o_.DestPath, kDestinationPlace, 0, failed, summary_);
-  return abortText_.empty();
+  destinationGone_ = !abortText_.empty();
+  return !destinationGone_;
 }
 
 void SaveCloneLog(IStorage& storage, const ILocale& locale, IRunHost& host,
@@ -173,7 +177,7 @@ RunResult RunClone(IStorage& storage, const ILocale& locale, IRunHost& host,
 
   BlockCopy copy(host, texts, options, **source, **destination);
   const bool completedLoop = copy.Run();
-  SyncTarget(**destination, texts, options.DestPath, copy.Summary());
+  if (!copy.DestinationGone()) SyncTarget(**destination, texts, options.DestPath, copy.Summary());
   destination->reset();
   source->reset();
   host.EnableControl(RunControl::Start, true);

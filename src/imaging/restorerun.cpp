@@ -92,6 +92,8 @@ class BlockRestore {
   bool AtEnd() const { return done_ >= image_.TotalSectors(); }
   FailureSummary& Summary() { return summary_; }
   const std::string& AbortText() const { return abortText_; }
+  // The target went away; there is nothing left to flush.
+  bool TargetGone() const { return targetGone_; }
 
  private:
   bool Abort(std::string text);
@@ -105,6 +107,7 @@ class BlockRestore {
   int64_t done_ = 0;  // image sectors written (or skipped by a failed write)
   FailureSummary summary_;
   std::string abortText_;
+  bool targetGone_ = false;
 };
 
 bool BlockRestore::Run() {
@@ -154,7 +157,8 @@ bool BlockRestore::WriteBlock(std::span<const uint8_t> block, int64_t sector) {
   // The lines count from the start of the image.
   abortText_ =
       HandleUnwrittenSectors(host_, texts_, o_.TargetPath, kPlace, origin, failed, summary_);
-  return abortText_.empty();
+  targetGone_ = !abortText_.empty();
+  return !targetGone_;
 }
 
 }  // namespace
@@ -192,7 +196,7 @@ RunResult RunRestore(IStorage& storage, IRunHost& host, const DeviceRunTexts& te
   BlockRestore restore(host, texts, options, *image, **device);
   const bool completedLoop = restore.Run();
   const bool complete = restore.AtEnd();
-  SyncTarget(**device, texts, options.TargetPath, restore.Summary());
+  if (!restore.TargetGone()) SyncTarget(**device, texts, options.TargetPath, restore.Summary());
   device->reset();
   host.EnableControl(RunControl::Start, true);
 

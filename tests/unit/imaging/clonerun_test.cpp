@@ -252,7 +252,7 @@ TEST_F(CloneRunTest, ADeviceThatGoesAwayEndsTheCopyWithTheSystemsReason) {
 
     EXPECT_EQ(result.Outcome, RunOutcome::Failed);
     const std::string text = c.text + std::string(c.device) + gone;
-    ASSERT_FALSE(host.errors.empty());
+    ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0].text, text);
     EXPECT_TRUE(LogHas(text));
     EXPECT_TRUE(result.Message.starts_with(text)) << result.Message;

@@ -169,7 +169,7 @@ TEST_F(RestoreRunTest, ATargetThatGoesAwayEndsTheRunWithTheSystemsReason) {
   const std::string text =
       std::string("Writing ") + kDevice +
       " at sector 2304 failed, the device is no longer available: " + std::strerror(ENODEV);
-  ASSERT_FALSE(host.errors.empty());
+  ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0].text, text);
   EXPECT_TRUE(LogHas(text));
   EXPECT_TRUE(result.Message.starts_with(text)) << result.Message;
