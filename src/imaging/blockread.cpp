@@ -10,6 +10,15 @@
 namespace kvt {
 namespace {
 
+// Notes in `result` when the source's last failure means the device went
+// away; true then.
+bool NoteGone(const IHandle& source, BlockReadResult& result) {
+  if (!DeviceGone(source.LastError())) return false;
+  result.sourceGone = true;
+  result.goneError = source.LastError();
+  return true;
+}
+
 // Reads the uncached units covering sectors [from, to) of the block one at a
 // time, with retries; copies what each delivers into the buffer.
 void ReadSectorsOneByOne(IHandle& source, int64_t firstSector, int64_t from, int64_t to,
@@ -30,11 +39,7 @@ void ReadSectorsOneByOne(IHandle& source, int64_t firstSector, int64_t from, int
       host.PumpEvents();
       read = source.ReadUncached(unitStart * SectorSize, scratch.data(), unit) == unit;
       host.PumpEvents();
-      if (!read && DeviceGone(source.LastError())) {
-        result.sourceGone = true;
-        result.goneError = source.LastError();
-        return;
-      }
+      if (!read && NoteGone(source, result)) return;
     }
     const int64_t stop = std::min(to, unitEnd - firstSector);
     for (; sector < stop; ++sector) {
@@ -66,11 +71,7 @@ BlockReadResult ReadBlockWithFallback(IHandle& source, int64_t firstSector,
   const int64_t got = source.Read(buffer.data(), length);
   host.PumpEvents();
   if (got >= length) return result;
-  if (DeviceGone(source.LastError())) {
-    result.sourceGone = true;
-    result.goneError = source.LastError();
-    return result;
-  }
+  if (NoteGone(source, result)) return result;
   return FinishShortRead(source, firstSector, buffer, got, host, onBadSector);
 }
 

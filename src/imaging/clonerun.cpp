@@ -94,10 +94,8 @@ bool BlockCopy::Run() {
 
 bool BlockCopy::CopyBlock(BlockPipeline& pipeline, PipelineBlock& block) {
   if (block.ReadFailed) {
-    abortText_ =
-        block.SourceGone
-            ? ReportSourceGone(host_, texts_, o_.SourcePath, sourceSector_, block.Fault.sys)
-            : ReportSeekFailure(host_, texts_, o_.SourcePath, sourceSector_, block.Fault.sys);
+    abortText_ = ReportSourceFailure(host_, texts_, o_.SourcePath, sourceSector_, block.Fault.sys,
+                                     block.SourceGone);
     return false;
   }
   if (block.NeedsCaller) {
@@ -107,8 +105,8 @@ bool BlockCopy::CopyBlock(BlockPipeline& pipeline, PipelineBlock& block) {
           ++unreadable_;
         });
     if (finished.sourceGone) {
-      abortText_ =
-          ReportSourceGone(host_, texts_, o_.SourcePath, sourceSector_, finished.goneError);
+      abortText_ = ReportSourceFailure(host_, texts_, o_.SourcePath, sourceSector_,
+                                       finished.goneError, true);
       return false;
     }
     pipeline.Resume();

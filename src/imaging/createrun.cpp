@@ -261,8 +261,7 @@ void CreateRun::ReadLoop() {
 void CreateRun::FailReading(bool sourceGone, const SysError& reason) {
   failed_ = true;
   result_.Message =
-      sourceGone ? ReportSourceGone(host_, texts_.Device, opt_.SourcePath, current_, reason)
-                 : ReportSeekFailure(host_, texts_.Device, opt_.SourcePath, current_, reason);
+      ReportSourceFailure(host_, texts_.Device, opt_.SourcePath, current_, reason, sourceGone);
 }
 
 // Compresses a block's data into its output, through the hook when there

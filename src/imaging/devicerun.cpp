@@ -70,9 +70,11 @@ std::string ReportSeekFailure(IRunHost& host, const DeviceRunTexts& texts,
   return ReportFailure(host, texts, texts.SeekFailed, device, sector, reason);
 }
 
-std::string ReportSourceGone(IRunHost& host, const DeviceRunTexts& texts, const std::string& device,
-                             int64_t sector, const SysError& reason) {
-  return ReportFailure(host, texts, texts.SourceGone, device, sector, reason);
+std::string ReportSourceFailure(IRunHost& host, const DeviceRunTexts& texts,
+                                const std::string& device, int64_t sector, const SysError& reason,
+                                bool gone) {
+  return ReportFailure(host, texts, gone ? texts.SourceGone : texts.SeekFailed, device, sector,
+                       reason);
 }
 
 void SectorTally::Add(int64_t firstSector, int64_t count) {

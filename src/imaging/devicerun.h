@@ -91,9 +91,11 @@ std::string BadSectorLine(const DeviceRunTexts& texts, const std::string& place,
 std::string ReportSeekFailure(IRunHost& host, const DeviceRunTexts& texts,
                               const std::string& device, int64_t sector, const SysError& reason);
 
-// The same for a source that went away during a read (unplugged, detached).
-std::string ReportSourceGone(IRunHost& host, const DeviceRunTexts& texts, const std::string& device,
-                             int64_t sector, const SysError& reason);
+// The same for a source whose block could not be read: a failed positioning,
+// or, when `gone`, the device went away during a read (unplugged, detached).
+std::string ReportSourceFailure(IRunHost& host, const DeviceRunTexts& texts,
+                                const std::string& device, int64_t sector, const SysError& reason,
+                                bool gone);
 
 // Sectors a run could not transfer: how many and the first one.
 class SectorTally {
@@ -135,7 +137,7 @@ void LogUnwrittenSectors(IRunHost& host, const DeviceRunTexts& texts, const std:
                          std::span<const SectorWriteFailure> failed, FailureSummary& summary);
 
 // The write failures of one block: logged one by one as above or, when the
-// target went away, reported like ReportSourceGone, which ends the run.
+// target went away, reported like ReportSourceFailure, which ends the run.
 // Returns that report's text; empty when the run may go on.
 std::string HandleUnwrittenSectors(IRunHost& host, const DeviceRunTexts& texts,
                                    const std::string& device, const std::string& place,

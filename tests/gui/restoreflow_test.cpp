@@ -34,12 +34,16 @@ void OpenRestorePage(FlowWorld& f, const QString& image) {
 
 QString RestoreMemo(FlowWorld& f) { return Find<QPlainTextEdit>(f.main, "RI_Memo")->toPlainText(); }
 
-// Opens the restore dialog for drive 1 with the raw image.
-ui::TRestoreImgForm* OpenDialogForDrive1(FlowWorld& f) {
+// Opens the restore dialog for entry `row` of `list` with the raw image.
+ui::TRestoreImgForm* OpenDialogFor(FlowWorld& f, const char* list, int row) {
   OpenRestorePage(f, kRawImage);
-  f.Tick("RI_HDDListView", 1);
+  f.Tick(list, row);
   Click(Find<QWidget>(f.main, "RestoreNextLabel"));
   return f.windows.restore.get();
+}
+
+ui::TRestoreImgForm* OpenDialogForDrive1(FlowWorld& f) {
+  return OpenDialogFor(f, "RI_HDDListView", 1);
 }
 
 }  // namespace
@@ -91,10 +95,7 @@ class RestoreFlowTests : public QObject {
     FlowWorld f;
     AddRestoreDrives(f);
     f.Start();
-    OpenRestorePage(f, kRawImage);
-    f.Tick("RI_PartitionListView", 0);
-    Click(Find<QWidget>(f.main, "RestoreNextLabel"));
-    ui::TRestoreImgForm* dialog = f.windows.restore.get();
+    ui::TRestoreImgForm* dialog = OpenDialogFor(f, "RI_PartitionListView", 0);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->TargetPath(), PhysicalRededPath(0));
     QCOMPARE(dialog->TargetStart(), int64_t{63});
@@ -108,10 +109,7 @@ class RestoreFlowTests : public QObject {
     fake::FakeDisk& floppy = f.world.disks.letters.AddMediumVolume('A', REDED_REMOVABLE, 1474560);
     AddRestoreDrives(f);
     f.Start();
-    OpenRestorePage(f, kRawImage);
-    f.Tick("RI_HDDListView", 0);
-    Click(Find<QWidget>(f.main, "RestoreNextLabel"));
-    ui::TRestoreImgForm* dialog = f.windows.restore.get();
+    ui::TRestoreImgForm* dialog = OpenDialogFor(f, "RI_HDDListView", 0);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->TargetPath(), std::string("\\\\.\\A:"));
     QCOMPARE(dialog->TargetStart(), int64_t{0});

@@ -60,20 +60,7 @@ TEST(StoppedCreate, LeavesAnImageThatVerifiesAndRestoresItsLeadingPart) {
   EXPECT_LT(stoppedAt, kDiskBytes / kSector) << create.out;
   EXPECT_EQ(stoppedAt % 128, 0) << "a stop ends a run at a block boundary";
 
-  const KvtimgRun info = scratch.Kvtimg({"info", "--verify", image});
-  ASSERT_EQ(info.status, 0) << info.Text();
-  EXPECT_EQ(NumberAfter(info.out, "StoredSectors: "), stoppedAt) << info.out;
-
-  auto target = RequireLoopDisk(kDiskBytes, "");
-  if (!target) return;
-  const KvtimgRun restore = scratch.Kvtimg({"restore", "--yes", image, target->device()});
-  ASSERT_EQ(restore.status, 0) << restore.Text();
-  const std::string restored = ReadBytes(target->file());
-  ASSERT_EQ(restored.size(), data.size());
-  const size_t held = static_cast<size_t>(stoppedAt * kSector);
-  EXPECT_EQ(FirstDifference(restored.substr(0, held), data.substr(0, held)), -1);
-  EXPECT_EQ(restored.substr(held), std::string(data.size() - held, '\0'))
-      << "the restore wrote past the sectors the image holds";
+  ExpectImageRestoresLeadingPart(scratch, image, stoppedAt, data);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "e2e_support.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -177,6 +178,24 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
     if (line.starts_with(prefix)) lines.push_back(line);
   }
   return lines;
+}
+
+void ExpectImageRestoresLeadingPart(Scratch& scratch, const std::string& image, int64_t sectors,
+                                    const std::string& data) {
+  const KvtimgRun info = scratch.Kvtimg({"info", "--verify", image});
+  ASSERT_EQ(info.status, 0) << info.Text();
+  EXPECT_EQ(NumberAfter(info.out, "StoredSectors: "), sectors) << info.out;
+
+  auto target = RequireLoopDisk(static_cast<int64_t>(data.size()), "");
+  if (!target) return;
+  const KvtimgRun restore = scratch.Kvtimg({"restore", "--yes", image, target->device()});
+  ASSERT_EQ(restore.status, 0) << restore.Text();
+  const std::string restored = ReadBytes(target->file());
+  ASSERT_EQ(restored.size(), data.size());
+  const size_t held = static_cast<size_t>(sectors * 512);
+  EXPECT_EQ(FirstDifference(restored.substr(0, held), data.substr(0, held)), -1);
+  EXPECT_EQ(restored.substr(held), std::string(data.size() - held, '\0'))
+      << "the restore wrote past the sectors the image holds";
 }
 
 int64_t ProcessIo(pid_t pid, const std::string& counter) {

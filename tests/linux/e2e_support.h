@@ -63,6 +63,12 @@ void FlushDeviceCache(const std::string& device);
 int64_t FirstDifference(const std::string& a, const std::string& b);
 // Lines of `text` that begin with `prefix`.
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix);
+// Checks a shorter image that a stopped run left: `info --verify` passes
+// and counts `sectors` stored sectors, and a restore onto a fresh loop disk
+// of data's size writes exactly the first `sectors` sectors of `data`.
+void ExpectImageRestoresLeadingPart(Scratch& scratch, const std::string& image, int64_t sectors,
+                                    const std::string& data);
+
 // A byte counter of process `pid` from /proc/PID/io ("rchar" read so far,
 // "wchar" written), -1 once it cannot be told.
 int64_t ProcessIo(pid_t pid, const std::string& counter);

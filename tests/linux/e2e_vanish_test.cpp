@@ -85,18 +85,7 @@ TEST(VanishingDevice, EndsACreateWithTheReasonAndKeepsTheBlocksRead) {
   const int64_t stoppedAt = NumberAfter(create.out, "Operation stopped at sector:");
   EXPECT_GT(stoppedAt, 0) << create.Text();
   EXPECT_LT(stoppedAt, kDiskBytes / kSector) << create.Text();
-  const KvtimgRun info = scratch.Kvtimg({"info", "--verify", image});
-  ASSERT_EQ(info.status, 0) << info.Text();
-  EXPECT_EQ(NumberAfter(info.out, "StoredSectors: "), stoppedAt) << info.out;
-
-  auto target = RequireLoopDisk(kDiskBytes, "");
-  if (!target) return;
-  const KvtimgRun restore = scratch.Kvtimg({"restore", "--yes", image, target->device()});
-  ASSERT_EQ(restore.status, 0) << restore.Text();
-  const std::string restored = ReadBytes(target->file());
-  const size_t held = static_cast<size_t>(stoppedAt * kSector);
-  ASSERT_GE(restored.size(), held);
-  EXPECT_EQ(FirstDifference(restored.substr(0, held), data.substr(0, held)), -1);
+  ExpectImageRestoresLeadingPart(scratch, image, stoppedAt, data);
 }
 
 TEST(VanishingDevice, EndsARestoreWithTheReason) {

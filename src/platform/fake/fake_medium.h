@@ -78,11 +78,11 @@ class FakeMedium {
   const FaultScript& Faults() const { return *script_; }
   // Byte offset of the first bad sector touching [offset, offset + n), or -1.
   int64_t FirstBadByte(int64_t offset, int64_t n) const;
-  // Byte offset at which a read of [offset, offset + n) finds the medium
-  // gone (VanishAtSector), or -1.
-  int64_t VanishByte(int64_t offset, int64_t n) const;
   // The same for the sectors that cannot be written.
   int64_t FirstUnwritableByte(int64_t offset, int64_t n) const;
+  // Byte offset at which a transfer of [offset, offset + n) finds the
+  // medium gone (VanishAtSector), or -1.
+  int64_t VanishByte(int64_t offset, int64_t n) const;
 
   const std::vector<WriteRecord>& Writes() const { return writes_; }
   void RecordWrite(int64_t offset, int64_t bytes, bool uncached = false) {

@@ -78,10 +78,9 @@ LinuxHandle::LinuxHandle(UniqueFd fd, std::vector<UniqueFd> claims, OpenedTarget
     : fd_(std::move(fd)), claims_(std::move(claims)), target_(std::move(target)) {
   int size = 0;
   if (target_.block && ::ioctl(fd_.get(), BLKSSZGET, &size) == 0 && size >= 512) unit_ = size;
-  uint64_t bytes = 0;
-  if (target_.block && ::ioctl(fd_.get(), BLKGETSIZE64, &bytes) == 0) {
-    openBytes_ =
-        static_cast<int64_t>(std::min<uint64_t>(bytes, std::numeric_limits<int64_t>::max()));
+  if (target_.block) {
+    openBytes_ = LinuxHandle::Size();  // -1 when unknown: no later size comparison
+    Clear();
   }
   const int flags = ::fcntl(fd_.get(), F_GETFL);
   writable_ = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
